@@ -1,0 +1,47 @@
+// Process entry: the command line, the display, then the run.
+#include "app/options.h"
+#include "app/platform.h"
+#include "app/window.h"
+#include "app/gl_state.h"
+#include "texgen/texgen.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+// Writes the texture set without showing anything: a hidden window on the offscreen driver.
+static int DumpTexturesHeadless(const char* dir) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!PlatformInit() || !PlatformLoadGl() || !PlatformCreateWindow("Tolvarin", 1024, 768, 0) ||
+        !PlatformCreateGlContext(32, 16)) {
+        std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
+        return 1;
+    }
+    ApplyFixedGlState();
+    ResizeViewport(1024, 768);
+    int ok = DumpTextures(dir);
+    PlatformDestroyWindow();
+    PlatformShutdown();
+    return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    int parsed = ParseOptions(argc, argv, &options);
+    if (parsed == OptionsHelp) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (parsed == OptionsBad) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (options.dumpTexturesDir != nullptr) return DumpTexturesHeadless(options.dumpTexturesDir);
+    if (!PlatformInit()) {
+        std::fprintf(stderr, "tolvarin: %s\n", PlatformError());
+        return 1;
+    }
+    int code = AppMain(&options);
+    PlatformShutdown();
+    return code;
+}

@@ -1,0 +1,59 @@
+// The platform layer: the one window with its OpenGL context, its events, message boxes, the
+// display mode, the keyboard and the millisecond clock. Only app/platform_sdl.cpp implements it,
+// so another backend never touches the rest of the program.
+#pragma once
+
+enum PlatformMessageType {
+    MsgNone,
+    MsgQuit,        // the loop's end, posted by PlatformPostQuit
+    MsgClose,       // the close box, or the system asking the program to end
+    MsgSize,        // param: SizeRestored, SizeMinimized or SizeMaximized; width/height: client size
+    MsgKeyDown,     // param: virtual-key code (above 255 for keys without one)
+    MsgKeyUp,       // param: virtual-key code
+    MsgToggleScreen // Alt+Enter: switch between full screen and windowed
+};
+
+enum { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
+
+struct PlatformMessage {
+    int type;
+    int param;
+    int width;
+    int height;
+};
+
+// Message box buttons and icons, combined as flags; results.
+enum { BoxOk = 0, BoxYesNo = 1, BoxIconQuestion = 0x20, BoxIconWarning = 0x30 };
+enum { BoxResultOk = 1, BoxResultYes = 6, BoxResultNo = 7, BoxResultNone = 0 };
+
+int PlatformInit();                  // 1 when a video driver is up; 0 (with PlatformError) when no display
+void PlatformShutdown();             // releases the video subsystem
+const char* PlatformError();         // the last failure as one line of text
+int PlatformHeadless();              // 1 on the offscreen or dummy driver: no box can be shown
+int PlatformLoadGl();                // prepares OpenGL for windows; 0 when no GL library is available
+int PlatformMessageBox(const char* text, const char* caption, int flags); // stderr when headless
+
+int PlatformSetDisplayMode(int width, int height, int bits); // 1 when the next window may switch to it
+void PlatformRestoreDisplayMode();   // back to the desktop mode
+void PlatformShowCursor(int show);
+
+// The window is created hidden with its size as given; fullScreen uses the mode set above.
+int PlatformCreateWindow(const char* title, int width, int height, int fullScreen);
+int PlatformCreateGlContext(int colorBits, int depthBits); // and makes it current
+void PlatformShowWindow();
+void PlatformDestroyWindow();        // context first, then the window
+int PlatformHasWindow();
+void PlatformGetClientSize(int* width, int* height);
+void PlatformSwapBuffers();          // presents the back buffer and pumps pending events
+
+int PlatformPeekMessage(PlatformMessage* message); // 1 when a message was taken
+void PlatformWaitMessage();          // blocks until a message is waiting
+void PlatformPostQuit();             // queues MsgQuit behind the waiting messages
+void PlatformPostMessage(const PlatformMessage* message);
+
+// Escape down now, or pressed since the previous call (the latter is then forgotten).
+int PlatformEscapeDown();
+
+unsigned PlatformTicks();            // milliseconds since start, or the capture clock while set
+void PlatformDelay(unsigned ms);
+void PlatformSetTickSource(unsigned (*source)()); // null restores the real clock

@@ -1,0 +1,155 @@
+// The entry routine, the window and its GL context, and the window procedure.
+#include "app/window.h"
+
+#include "app/gl_state.h"
+#include "app/platform.h"
+#include "music/music.h"
+
+#include <cstring>
+
+int keepRunning = 0;
+int wantFullScreen = 0;
+AppWindow* mainWindow = nullptr;
+
+// The platform keeps one window; these stand in for its handles in the record.
+static char windowToken, surfaceToken, contextToken;
+
+static void ShowError() { PlatformMessageBox("Error ocurred!", " ", BoxOk | BoxIconWarning); }
+
+int RegisterAppClass(AppInfo* info) {
+    (void)info;
+    // Loading the GL library plays the part of registering a window class that can hold a context.
+    if (!PlatformLoadGl()) {
+        ShowError();
+        return 0;
+    }
+    return 1;
+}
+
+int SetDisplayMode(int width, int height, int bits) { return PlatformSetDisplayMode(width, height, bits); }
+
+int CreateAppWindow(AppWindow* window) {
+    if (window->fullScreen == 1) {
+        if (!SetDisplayMode(window->width, window->height, window->bitsPerPixel)) {
+            PlatformMessageBox("ChScrRes Failed\nRunning in Window", "Err", BoxOk | BoxIconWarning);
+            window->fullScreen = 0;
+        } else {
+            PlatformShowCursor(0);
+        }
+    }
+    if (!PlatformCreateWindow(window->title, window->width, window->height, window->fullScreen)) return 0;
+    window->hwnd = &windowToken;
+    window->hdc = &surfaceToken;
+    if (!PlatformCreateGlContext(window->bitsPerPixel, 16)) {
+        PlatformDestroyWindow();
+        window->hdc = nullptr;
+        window->hwnd = nullptr;
+        return 0;
+    }
+    window->hglrc = &contextToken;
+    PlatformShowWindow();
+    window->active = 1;
+    // The requested size, not the measured one: a refused full-screen switch still draws 1024 x 768.
+    ResizeViewport(window->width, window->height);
+    std::memset(window->keys, 0, 256 * sizeof(int));
+    window->lastTick = PlatformTicks();
+    return 1;
+}
+
+int DestroyAppWindow(AppWindow* window) {
+    if (window->hwnd != nullptr) {
+        PlatformDestroyWindow();
+        window->hglrc = nullptr;
+        window->hdc = nullptr;
+        window->hwnd = nullptr;
+    }
+    if (window->fullScreen == 1) {
+        PlatformRestoreDisplayMode();
+        PlatformShowCursor(1);
+    }
+    return 1;
+}
+
+int InitGlState(AppWindow* window) {
+    mainWindow = window;
+    ApplyFixedGlState();
+    // A re-created window has a new context without the textures of the first frame.
+    if (firstFrameDone) rebuildTextures = 1;
+    MusicInit();
+    return 1;
+}
+
+void RequestQuit(AppWindow* window) {
+    (void)window;
+    PlatformPostQuit();
+    keepRunning = 0;
+}
+
+int WindowProc(AppWindow* window, const PlatformMessage* message) {
+    switch (message->type) {
+    case MsgSize:
+        if (message->param == SizeMinimized) {
+            window->active = 0;
+        } else {
+            window->active = 1;
+            ResizeViewport(message->width, message->height);
+        }
+        return 0;
+    case MsgClose:
+        RequestQuit(window);
+        return 0;
+    case MsgKeyDown:
+        if (message->param <= 255) window->keys[message->param] = 1;
+        return 0;
+    case MsgKeyUp:
+        if (message->param <= 255) window->keys[message->param] = 0;
+        return 0;
+    case MsgToggleScreen:
+        wantFullScreen = wantFullScreen != 1 ? 1 : 0;
+        PlatformPostQuit();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int AppMain(const AppOptions* options) {
+    int keyTable[256];
+    AppInfo info = {nullptr, "tlv"};
+    AppWindow window;
+    std::memset(&window, 0, sizeof window);
+    std::memset(keyTable, 0, sizeof keyTable);
+    window.keys = keyTable;
+    window.appInfo = &info;
+    window.title = "Tolvarin";
+    window.width = 1024;
+    window.height = 768;
+    window.bitsPerPixel = 32;
+    window.fullScreen = 1;
+
+    if (options->screenMode >= 0) {
+        window.fullScreen = options->screenMode;
+    } else if (PlatformMessageBox("1024x768 Fullscreen?", "Tolvarin", BoxYesNo | BoxIconQuestion) == BoxResultNo) {
+        window.fullScreen = 0;
+    }
+
+    if (!RegisterAppClass(&info)) {
+        ShowError();
+        return -1;
+    }
+    keepRunning = 1;
+    wantFullScreen = window.fullScreen;
+    for (;;) {
+        window.fullScreen = wantFullScreen;
+        if (CreateAppWindow(&window) != 1) {
+            ShowError();
+            keepRunning = 0;
+        } else {
+            if (!InitGlState(&window)) RequestQuit(&window);
+            else RunMessageLoop(&window);
+            DestroyAppWindow(&window);
+        }
+        if (!keepRunning) break;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The application shell: the one window and its OpenGL context, the message loop and the frame.
+#pragma once
+
+struct AppInfo {
+    void* hInstance;       // unused on this platform; kept for the record's shape
+    const char* className; // "tlv"
+};
+
+struct AppWindow {
+    int* keys;             // 256 key flags by virtual-key code, 1 while down
+    void* hwnd;            // non-null while the window exists
+    void* hdc;             // non-null while the drawing surface is held
+    void* hglrc;           // non-null while the GL context exists
+    AppInfo* appInfo;
+    const char* title;     // "Tolvarin"
+    int width;             // requested client width: 1024
+    int height;            // requested client height: 768
+    int bitsPerPixel;      // 32
+    int fullScreen;        // 1 while the window is full screen over a switched display
+    int active;            // 0 while minimised
+    unsigned lastTick;     // tick count at creation and at each paint
+};
+
+extern int keepRunning;      // cleared by every quit request; a loop ending with it set re-creates the window
+extern int wantFullScreen;   // the mode of the next creation; flipped by the toggle
+extern AppWindow* mainWindow; // set by InitGlState
+extern unsigned char firstFrameDone; // set once the first frame has built the textures
+extern unsigned char rebuildTextures; // set when a re-created context must build the textures again
+
+struct AppOptions {
+    int screenMode;               // -1: ask, 0: windowed, 1: full screen
+    const char* dumpTexturesDir;  // --dump-textures: write the texture set and quit
+};
+
+int AppMain(const AppOptions* options);     // the whole run; returns the exit code
+int RegisterAppClass(AppInfo* info);       // 1, or 0 after the failure box
+int SetDisplayMode(int width, int height, int bits); // 1 when the display switched
+int CreateAppWindow(AppWindow* window);    // 1, or 0 with every handle released
+int DestroyAppWindow(AppWindow* window);   // restores the display mode when full screen; 1
+int InitGlState(AppWindow* window);        // the fixed GL state, then the music; 1
+void RequestQuit(AppWindow* window);       // queues the loop's end and clears keepRunning
+int WindowProc(AppWindow* window, const struct PlatformMessage* message); // one message
+void RunMessageLoop(AppWindow* window);    // until the quit message
+void PaintFrame(AppWindow* window);        // the paint branch: Escape test, DrawFrame, swap
+void DrawFrame();                          // one frame; the first also builds textures and starts music

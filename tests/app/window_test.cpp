@@ -1,0 +1,211 @@
+#include "app/gl_state.h"
+#include "app/platform.h"
+#include "app/window.h"
+#include "tests/support/gl_test.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct ViewportCase {
+    int width, height;
+    GLint x, y, w, h;
+};
+
+TEST(ResizeViewport, KeepsTheBandAndTheWholeAreaAspect) {
+    ASSERT_TRUE(OpenTestGlContext(64, 64));
+    const ViewportCase cases[] = {
+        {1024, 768, 0, 85, 1024, 614},
+        {800, 600, 0, 66, 800, 480},
+        {1920, 1080, 0, 120, 1920, 864},
+        {100, 1, 0, 0, 100, 0},
+    };
+    for (const ViewportCase& c : cases) {
+        ResizeViewport(c.width, c.height);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], c.x);
+        EXPECT_EQ(viewport[1], c.y) << c.width << "x" << c.height;
+        EXPECT_EQ(viewport[2], c.w);
+        EXPECT_EQ(viewport[3], c.h);
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        // For gluPerspective, m[5] / m[0] is the aspect: that of the whole client area.
+        EXPECT_NEAR(projection[5] / projection[0], (double)c.width / c.height, 1e-3);
+    }
+    CloseTestGlContext();
+}
+
+TEST(ResizeViewport, ZeroHeightStaysFinite) {
+    ASSERT_TRUE(OpenTestGlContext(64, 64));
+    ResizeViewport(640, 0);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (float value : projection) EXPECT_TRUE(std::isfinite(value));
+    CloseTestGlContext();
+}
+
+TEST(WindowProc, SizeKeysAndToggle) {
+    ASSERT_TRUE(OpenTestGlContext(64, 64));
+    int keys[256] = {};
+    AppWindow window = {};
+    window.keys = keys;
+    window.active = 1;
+
+    PlatformMessage minimised = {MsgSize, SizeMinimized, 0, 0};
+    WindowProc(&window, &minimised);
+    EXPECT_EQ(window.active, 0);
+    PlatformMessage restored = {MsgSize, SizeRestored, 800, 600};
+    WindowProc(&window, &restored);
+    EXPECT_EQ(window.active, 1);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[1], 66);
+    EXPECT_EQ(viewport[3], 480);
+
+    PlatformMessage down = {MsgKeyDown, 'A', 0, 0}, up = {MsgKeyUp, 'A', 0, 0}, wide = {MsgKeyDown, 0x140, 0, 0};
+    WindowProc(&window, &down);
+    EXPECT_EQ(keys['A'], 1);
+    WindowProc(&window, &up);
+    EXPECT_EQ(keys['A'], 0);
+    WindowProc(&window, &wide); // no virtual-key code: not in the table, and nothing else is touched
+    for (int key : keys) EXPECT_EQ(key, 0);
+
+    // The toggle flips the wanted mode and ends the loop without clearing keepRunning.
+    keepRunning = 1;
+    wantFullScreen = 0;
+    PlatformMessage toggle = {MsgToggleScreen, 0, 0, 0};
+    WindowProc(&window, &toggle);
+    EXPECT_EQ(wantFullScreen, 1);
+    EXPECT_EQ(keepRunning, 1);
+    PlatformMessage taken;
+    ASSERT_TRUE(PlatformPeekMessage(&taken));
+    EXPECT_EQ(taken.type, MsgQuit);
+    WindowProc(&window, &toggle);
+    EXPECT_EQ(wantFullScreen, 0);
+    while (PlatformPeekMessage(&taken)) {}
+    CloseTestGlContext();
+}
+
+// Drives the real loop headless. Every paint reads the tick count once, so a counting tick source
+// sees each frame and can inject the events a person would cause at chosen frames.
+struct Script {
+    int frame = 0;
+    int escapeAt = -1, closeAt = -1, toggleAt = -1, minimiseAt = -1;
+    int framesAfterToggle = 0;
+};
+Script script;
+
+void PushKey(SDL_Keycode key, Uint16 mod) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+void PushWindowEvent(Uint8 which) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = which;
+    SDL_PushEvent(&event);
+}
+
+unsigned ScriptedTicks() {
+    int frame = ++script.frame;
+    if (script.toggleAt >= 0 && frame > script.toggleAt) script.framesAfterToggle++;
+    if (frame == script.escapeAt) PushKey(SDLK_ESCAPE, 0);
+    if (frame == script.toggleAt) PushKey(SDLK_RETURN, KMOD_LALT);
+    if (frame == script.minimiseAt) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    if (frame == script.closeAt) {
+        SDL_Event event = {};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+    return (unsigned)frame * 16;
+}
+
+int RunScripted(const Script& s) {
+    script = s;
+    firstFrameDone = 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    EXPECT_TRUE(PlatformInit());
+    PlatformSetTickSource(ScriptedTicks);
+    AppOptions options = {0, nullptr};
+    int code = AppMain(&options);
+    PlatformSetTickSource(nullptr);
+    PlatformShutdown();
+    return code;
+}
+
+TEST(FrameLoop, EscapeEndsTheRunAfterThatFramesPaint) {
+    Script s;
+    s.escapeAt = 5;
+    EXPECT_EQ(RunScripted(s), 0);
+    // Pressed just before frame 5's Escape test: that frame still paints, and it is the last.
+    EXPECT_EQ(script.frame, 5);
+    EXPECT_EQ(keepRunning, 0);
+    EXPECT_EQ(firstFrameDone, 1);
+}
+
+TEST(FrameLoop, CloseEndsTheRun) {
+    Script s;
+    s.closeAt = 3;
+    EXPECT_EQ(RunScripted(s), 0);
+    EXPECT_EQ(script.frame, 3);
+    EXPECT_EQ(keepRunning, 0);
+}
+
+TEST(FrameLoop, ToggleRecreatesTheWindowAndGoesOn) {
+    Script s;
+    s.toggleAt = 3;
+    s.closeAt = 8;
+    EXPECT_EQ(RunScripted(s), 0);
+    EXPECT_EQ(script.frame, 8);
+    EXPECT_EQ(script.framesAfterToggle, 5);
+    EXPECT_EQ(wantFullScreen, 1);
+    EXPECT_EQ(rebuildTextures, 0); // the new context got its textures back on its first frame
+}
+
+TEST(FrameLoop, MinimisedWindowPaintsNothingUntilRestored) {
+    Script s;
+    s.minimiseAt = 2;
+    std::atomic<int> framesWhenRestored{-1};
+    std::thread restorer([&] {
+        SDL_Delay(300);
+        framesWhenRestored = script.frame;
+        PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+        SDL_Delay(100);
+        SDL_Event event = {};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    });
+    EXPECT_EQ(RunScripted(s), 0);
+    restorer.join();
+    EXPECT_EQ(framesWhenRestored.load(), 2); // no paint while minimised
+    EXPECT_GT(script.frame, 2);              // painting resumed after the restore
+}
+
+int RunProgram(const std::string& arguments, const char* environment = "") {
+    std::string command = std::string(environment) + " " TLV_BUILD_DIR "/tolvarin " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CommandLine, ExitCodes) {
+    EXPECT_EQ(RunProgram("--help"), 0);
+    EXPECT_EQ(RunProgram("--bogus"), 2);
+    EXPECT_EQ(RunProgram("--dump-textures"), 2);
+    // No display server and no driver that works without one: one line and exit 1.
+    EXPECT_EQ(RunProgram("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
+}
+
+} // namespace
