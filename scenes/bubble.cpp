@@ -1,0 +1,91 @@
+// The bubble scene: 200 translucent spheres in a 40 x 80 x 40 box before a two-sided grey glow,
+// standing still (variant 0), rising with a common wobble (1) or rising faster with their own (2).
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "app/runtime.h"
+#include "geom/geom.h"
+#include "texgen/texgen.h"
+
+static const double degreesPerRadian = 57.29577951308232;
+
+static double Deg(double degrees) {
+    return degrees / degreesPerRadian;
+}
+
+int BubbleFade(int variant, float e, float* value) {
+    // Both fades stop at the same test; variant 1's value divides by 13000, its test by 14000.
+    if (variant == 0 && e / 14000 < 0.9f) {
+        *value = e / 14000;
+        return 1;
+    }
+    if (variant == 1 && e / 14000 < 0.9f) {
+        *value = 1 - e / 13000;
+        return 1;
+    }
+    return 0;
+}
+
+float BubbleY(int variant, int c, int g, float e) {
+    float y = c % 80 - 40;
+    if (variant == 1) y += sin(Deg(0.25 * e)) / 7 + e / 390;
+    if (variant == 2) y += cos(Deg(e / 3 + g % 100)) / 7 + e / 200;
+    // A sphere rising past the top of the box reappears at the bottom.
+    while (y > 40) y -= 80;
+    return y;
+}
+
+static void SetBubbleCamera(int variant) {
+    float e = SceneElapsed();
+    if (variant == 0) {
+        glRotatef(e / 100 - 45, -1, 0, 0);
+    } else if (variant == 1) {
+        glTranslatef(e / 500, 15, 0);
+        glRotatef(e / 855, 0, 1, 0);
+    } else if (variant == 2) {
+        glRotatef(90 * sin(Deg(e / 50)), 0, 1, 0);
+        glRotatef(e / 250, 1, 0, 0);
+        glRotatef(-60 * cos(Deg(e / 50)), 0, 0, 1);
+    }
+    float fade;
+    if (BubbleFade(variant, e, &fade)) brightness = fade;
+}
+
+static void DrawBubbles(int variant) {
+    BindTextureSlot(texRustNoise);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_BLEND);
+    Srand(0);
+    float e = SceneElapsed();
+    for (int k = 0; k < 200; k++) {
+        int a = Rand();
+        Rand(); // b only advances the generator: (b % 10) / 10 is 0 in integer division
+        int c = Rand();
+        int d = Rand();
+        Rand(); // f likewise
+        int x = a % 40 - 20;
+        int z = d % 40 - 20;
+        int g = variant == 2 ? Rand() : 0;
+        float y = BubbleY(variant, c, g, e);
+        glColor3f(0.2f, 0.2f, 0.2f);
+        float m = RandomUpTo(0.1f);
+        DrawSphere(x, y, z, 0, 0, 0, 0.6f, 0.6f, 0.6f, 24, 12, 0.4f, 0.4f, m);
+    }
+}
+
+void DrawBubbleScene(int variant) {
+    if (variant == 0 || variant == 1) MarkSectionStart();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    SetBubbleCamera(variant);
+    BindTextureSlot(texBlockGrid);
+    DrawHorizonGlow(4, 2, 200, 0.6f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, frameTime / 100);
+    DrawBubbles(variant);
+}
