@@ -1,0 +1,26 @@
+// The music facade: one embedded song, started once, and the song clock of what is heard now.
+#pragma once
+
+struct Song;
+
+Song* MusicInit();  // installs the module source, opens the output, loads the song (no playback)
+int MusicPlay();    // starts the song from its beginning; the song clock starts here
+void MusicStop();   // stops the output and frees the song; harmless when repeated
+double MusicTime(); // song time of the block being heard, in milliseconds; 0 when stopped
+int MusicOrder();   // order index of the block being heard, 0..255
+int MusicRow();     // pattern row of the block being heard, 0..255
+
+// Where the audio goes (MusicSelectDevice).
+enum DeviceKind {
+    DeviceSdl,   // the sound card through an SDL audio device
+    DeviceClock, // silent; consumes the output rate in frames a second of the monotonic clock
+    DeviceManual // silent; consumes exactly the frames its caller hands it (capture, tests)
+};
+
+// Playback reliability, offline capture and tests.
+unsigned MusicUnderruns();         // blocks the device reached before they were refilled, since MusicPlay
+const char* MusicDeviceName();     // "sdl", "clock" or "manual" once the output is open, else "none"
+int MusicSelectDevice(int kind);   // a DeviceKind for the output (reopened if idle); 0 while playing
+void MusicStartAt(double seconds); // the next MusicPlay first mixes this much audio silently, in whole blocks
+// Manual device: plays frames (16-bit stereo copied into heard unless null), then refills on this thread.
+void MusicAdvance(int frames, short* heard);
