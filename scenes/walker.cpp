@@ -1,0 +1,73 @@
+// The walker scene: a jointed figure crossing a wide circular plain through a wood of 100 branched
+// trees under the red glow of the wall scene. Variant 2 (order 27) brings the camera down from the
+// sky; variants 0 and 1 (orders 28-29) look along the plain with a gentle nod.
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "app/runtime.h"
+#include "geom/geom.h"
+#include "scenes/scene_values.h"
+#include "texgen/texgen.h"
+
+static const double degreesPerRadian = 57.29577951308232;
+
+float WalkerPitch(int variant, float e) {
+    // Variant 2 would be level only after 16 s, later than its section lasts. The nod takes the sine
+    // of e/2000 as radians. Any variant other than 2 looks like variant 0.
+    if ((unsigned char)variant == 2) return e / 200 - 80;
+    return 3 * std::sin(e / 2000);
+}
+
+float WalkerFigureX(float e) {
+    return e / 96 - 100;
+}
+
+// Each tree reseeds the generator, so only the first tree's position depends on what ran before and
+// the wood is the same in every frame.
+static void DrawWood() {
+    for (int k = 0; k < 100; k++) {
+        int r1 = Rand();
+        int r2 = Rand();
+        float d = r2 % 90 + 6;
+        double a = (r1 % 360) / degreesPerRadian;
+        Srand(65 * k + 260);
+        float cb = RandomUpTo(0.15f);
+        float cg = RandomUpTo(0.15f);
+        float cr = RandomUpTo(0.15f);
+        float f = 1 - d / 50; // trees beyond 50 units are black silhouettes
+        glColor3f(f + cr, f + cg, f + cb);
+        float br = RandomUpTo(1);
+        float sh = RandomUpTo(2);
+        int sg = Rand();
+        float jt = RandomUpTo(0.3f);
+        DrawBranchedTrunk(d * std::sin(a), 0, d * std::cos(a), jt + 0.1f, sg % 30 + 20, 50 * k + 26, 1,
+                          sh + 0.2f, 0.2f + br, 0);
+    }
+}
+
+// Leaves brightness as the wall scene left it, and relies on the modelview matrix being selected.
+void DrawWalkerScene(int variant) {
+    float e = SceneElapsed();
+    double time = frameTime;
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(WalkerPitch(variant, e), 1, 0, 0);
+    glRotatef((unsigned char)variant == 2 ? 45 : -20, 0, 1, 0);
+    glTranslatef(0, -4 + std::sin(time / 2500), e / -500);
+
+    BindTextureSlot(texCellBricks);
+    DrawHorizonGlow(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
+
+    // Drawn in the glow's dark red rim colour; the figure's eyes set the colour to black.
+    DrawWalkingFigure(WalkerFigureX(e), 0, -40, 0, 90, 0, e / 5);
+
+    BindTextureSlot(texRustNoise);
+    DrawFanCone(0, 0, 0, 0, 200, 12, 1, 0.5f, 4);
+    DrawWood();
+}
