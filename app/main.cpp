@@ -1,4 +1,5 @@
 // Process entry: the command line, the display, then the run.
+#include "app/capture.h"
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/window.h"
@@ -37,10 +38,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.dumpTexturesDir != nullptr) return DumpTexturesHeadless(options.dumpTexturesDir);
+    if (options.framesDir != nullptr || options.exportPath != nullptr || options.wavPath != nullptr)
+        return RunCapture(&options);
     if (!PlatformInit()) {
         std::fprintf(stderr, "tolvarin: %s\n", PlatformError());
         return 1;
     }
+    if (options.startSeconds > 0.0) PrepareLiveStart(options.startSeconds);
     int code = AppMain(&options);
     PlatformShutdown();
     return code;

@@ -30,6 +30,15 @@ extern unsigned char rebuildTextures; // set when a re-created context must buil
 struct AppOptions {
     int screenMode;               // -1: ask, 0: windowed, 1: full screen
     const char* dumpTexturesDir;  // --dump-textures: write the texture set and quit
+    double startSeconds;          // --start: live playback begins this far into the audio
+    // Offline capture: any of the three outputs selects it.
+    const char* framesDir;        // --frames: PNG per frame
+    const char* exportPath;       // --export: H.264 + AAC video through ffmpeg
+    const char* wavPath;          // --wav: the audio of the captured range
+    double fromSeconds;           // --from: first frame's audio position
+    double toSeconds;             // --to: end of the range; negative: the song's end test
+    int fps;                      // --fps
+    int width, height;            // --size
 };
 
 int AppMain(const AppOptions* options);     // the whole run; returns the exit code

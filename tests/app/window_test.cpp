@@ -139,7 +139,7 @@ int RunScripted(const Script& s) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     EXPECT_TRUE(PlatformInit());
     PlatformSetTickSource(ScriptedTicks);
-    AppOptions options = {0, nullptr};
+    AppOptions options = {0, nullptr, 0.0, nullptr, nullptr, nullptr, 0.0, -1.0, 60, 1024, 768};
     int code = AppMain(&options);
     PlatformSetTickSource(nullptr);
     PlatformShutdown();

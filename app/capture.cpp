@@ -1,0 +1,357 @@
+#include "app/capture.h"
+
+#include "app/platform.h"
+#include "music/music.h"
+#include "music/wav.h"
+#include "scenes/scenes.h"
+#include "texgen/texgen.h"
+#include "text/text.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+static const long long captureRate = 44100;
+
+// The end test of the live frame: the first frame whose song time passes it is the last one drawn.
+static const float endTimeMs = 267000.0f;
+
+static volatile std::sig_atomic_t interrupted = 0;
+static long long tickPosition = 0;
+
+static void OnInterrupt(int) { interrupted = 1; }
+
+long long CaptureFramePosition(long long fromFrame, int fps, long long k) {
+    return fromFrame + k * captureRate / fps;
+}
+
+unsigned CaptureTicks(long long position) { return (unsigned)(position * 1000 / captureRate); }
+
+static unsigned CaptureTickSource() { return CaptureTicks(tickPosition); }
+
+// The manual device is played in pieces no longer than a block, so the output refills every block
+// before the device reaches it again, as the mixer thread would.
+static void AdvanceTo(long long* position, long long target, std::vector<short>* heard) {
+    const int step = 884;
+    while (*position < target) {
+        int frames = (int)std::min<long long>(step, target - *position);
+        short* into = nullptr;
+        if (heard != nullptr) {
+            heard->resize(heard->size() + (size_t)frames * 2);
+            into = heard->data() + heard->size() - (size_t)frames * 2;
+        }
+        MusicAdvance(frames, into);
+        *position += frames;
+    }
+}
+
+// The section starts a live run records on the frames it draws, recorded here without drawing.
+static void MarkSectionsAt() {
+    int order = MusicOrder();
+    if (FindScheduleRow(order).mark != markNone) MarkSectionStartAt(order, MusicTime());
+}
+
+static void ResetSectionClock() {
+    sectionOrder = -1;
+    sectionStartTime = 0.0f;
+}
+
+void PrepareLiveStart(double seconds) {
+    MusicSelectDevice(DeviceManual);
+    MusicInit();
+    MusicPlay();
+    ResetSectionClock();
+    long long position = 0, end = (long long)(seconds * captureRate);
+    // A live run at 60 frames a second sees every block at least once.
+    for (long long k = 0; CaptureFramePosition(0, 60, k) <= end; k++) {
+        AdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
+        MarkSectionsAt();
+    }
+    MusicStop();
+    MusicSelectDevice(DeviceSdl);
+    MusicStartAt(seconds);
+}
+
+// Paths are checked before any work: a bad one costs nothing and leaves nothing behind.
+static int CheckWritable(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return 0;
+    }
+    std::fclose(file);
+    std::remove(path.c_str());
+    return 1;
+}
+
+static int FindProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return 0;
+    std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return 1;
+        start = end + 1;
+    }
+    return 0;
+}
+
+struct Encoder {
+    pid_t pid = -1;
+    int input = -1;
+};
+
+// ffmpeg reads raw frames on its standard input; the arguments go to it directly, never through a
+// shell, so no file name can change what runs.
+static int StartEncoder(Encoder* encoder, const AppOptions* options, const std::string& wavPath,
+                        const std::string& outPath) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 0;
+    std::string size = std::to_string(options->width) + "x" + std::to_string(options->height);
+    std::string rate = std::to_string(options->fps);
+    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                          "-pixel_format", "rgba", "-video_size", size.c_str(), "-framerate", rate.c_str(),
+                          "-i", "pipe:0", "-i", wavPath.c_str(), "-vf", "vflip", "-c:v", "libx264",
+                          "-pix_fmt", "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest",
+                          "-f", "mp4", outPath.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    int failed = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, (char* const*)argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    if (failed) {
+        close(pipeEnds[1]);
+        return 0;
+    }
+    encoder->input = pipeEnds[1];
+    return 1;
+}
+
+static int WriteAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR && !interrupted) continue;
+            return 0;
+        }
+        data += written;
+        size -= (size_t)written;
+    }
+    return 1;
+}
+
+static int FinishEncoder(Encoder* encoder) {
+    if (encoder->input >= 0) close(encoder->input);
+    encoder->input = -1;
+    int status = 0;
+    if (encoder->pid > 0 && waitpid(encoder->pid, &status, 0) < 0) return 0;
+    encoder->pid = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static void ShowProgress(long long done, long long total, unsigned startTicks) {
+    static unsigned lastShown = 0;
+    unsigned now = SDL_GetTicks();
+    if (done != total && now - lastShown < 100) return;
+    lastShown = now;
+    double seconds = (now - startTicks) / 1000.0;
+    double speed = seconds > 0.0 ? done / seconds : 0.0;
+    double left = speed > 0.0 ? (total - done) / speed : 0.0;
+    const int width = 30;
+    int filled = total > 0 ? (int)(done * width / total) : width;
+    char bar[width + 1];
+    for (int i = 0; i < width; i++) bar[i] = i < filled ? '#' : '-';
+    bar[width] = '\0';
+    std::fprintf(stderr, "\r[%s] %lld/%lld frames  %.1f fps  %d:%02d left ", bar, done, total, speed,
+                 (int)left / 60, (int)left % 60);
+    if (done == total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// The audio pass: plays the range on the manual device without drawing, which gives the frame count
+// (the song's end test needs the clock at each frame) and the samples of the range.
+static long long RenderAudio(const AppOptions* options, long long fromFrame, std::vector<short>* audio) {
+    MusicSelectDevice(DeviceManual);
+    MusicInit();
+    MusicPlay();
+    long long position = 0;
+    AdvanceTo(&position, fromFrame, nullptr);
+    long long toFrame = options->toSeconds >= 0.0 ? (long long)(options->toSeconds * captureRate) : -1;
+    long long count = 0;
+    for (long long k = 0;; k++) {
+        long long at = CaptureFramePosition(fromFrame, options->fps, k);
+        if (toFrame >= 0 && at >= toFrame) break;
+        AdvanceTo(&position, at, audio);
+        count = k + 1;
+        if (toFrame < 0 && MusicTime() > endTimeMs) break;
+        // A song whose clock never passes the end test still ends after ten minutes of capture.
+        if (toFrame < 0 && at - fromFrame >= 600 * captureRate) break;
+    }
+    AdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, count), audio);
+    MusicStop();
+    return count;
+}
+
+static std::string PartialName(const std::string& path) { return path + ".part"; }
+
+int RunCapture(const AppOptions* options) {
+    namespace fs = std::filesystem;
+    std::string framesDir = options->framesDir != nullptr ? options->framesDir : "";
+    if (!framesDir.empty()) {
+        std::error_code error;
+        fs::create_directories(framesDir, error);
+        if (!CheckWritable(framesDir + "/frame_000000.png.part")) return 2;
+    }
+    std::string exportPath = options->exportPath != nullptr ? options->exportPath : "";
+    std::string wavPath = options->wavPath != nullptr ? options->wavPath : "";
+    if (!exportPath.empty() && !CheckWritable(PartialName(exportPath))) return 2;
+    if (!wavPath.empty() && !CheckWritable(PartialName(wavPath))) return 2;
+    if (!exportPath.empty() && !FindProgram("ffmpeg")) {
+        std::fprintf(stderr, "tolvarin: --export needs the ffmpeg program, which is not installed\n");
+        return 1;
+    }
+
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    long long fromFrame = (long long)(options->fromSeconds * captureRate);
+    std::vector<short> audio;
+    long long total = RenderAudio(options, fromFrame, &audio);
+    unsigned audioFrames = (unsigned)(audio.size() / 2);
+
+    // The video needs the audio as a file; --wav gives it one, else a temporary file does.
+    std::string audioFile = wavPath.empty() ? "" : PartialName(wavPath);
+    if (!exportPath.empty() && audioFile.empty()) audioFile = PartialName(exportPath) + ".wav";
+    if (!audioFile.empty() && !WriteWav(audioFile.c_str(), audio.data(), audioFrames, (unsigned)captureRate)) {
+        std::fprintf(stderr, "tolvarin: cannot write %s\n", audioFile.c_str());
+        std::remove(audioFile.c_str());
+        return 2;
+    }
+    std::vector<short>().swap(audio);
+
+    int ok = 1;
+    if (!framesDir.empty() || !exportPath.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        int keys[256];
+        AppInfo info = {nullptr, "tlv"};
+        AppWindow window = {};
+        window.keys = keys;
+        window.appInfo = &info;
+        window.title = "Tolvarin";
+        window.width = options->width;
+        window.height = options->height;
+        window.bitsPerPixel = 32;
+        if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
+            std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
+            if (wavPath.empty()) std::remove(audioFile.c_str());
+            return 1;
+        }
+        textScale = (float)options->height / 768.0f;
+        MusicSelectDevice(DeviceManual);
+        InitGlState(&window);
+        keepRunning = 1;
+        GenerateTextures();
+        firstFrameDone = 1;
+        MusicPlay();
+        ResetSectionClock();
+
+        Encoder encoder;
+        if (!exportPath.empty() && !StartEncoder(&encoder, options, audioFile, PartialName(exportPath))) {
+            std::fprintf(stderr, "tolvarin: cannot start ffmpeg\n");
+            ok = 0;
+        }
+
+        long long position = 0;
+        PlatformSetTickSource(CaptureTickSource);
+        // Frames before the range are not drawn, but the section clock sees them as a live run would.
+        for (long long k = 0; ok && CaptureFramePosition(0, options->fps, k) < fromFrame; k++) {
+            AdvanceTo(&position, CaptureFramePosition(0, options->fps, k), nullptr);
+            MarkSectionsAt();
+        }
+        AdvanceTo(&position, fromFrame, nullptr);
+
+        std::vector<unsigned char> pixels((size_t)options->width * options->height * 4);
+        std::vector<unsigned char> flipped(framesDir.empty() ? 0 : pixels.size());
+        size_t rowBytes = (size_t)options->width * 4;
+        unsigned startTicks = SDL_GetTicks();
+        for (long long k = 0; ok && k < total; k++) {
+            if (interrupted) {
+                ok = 0;
+                break;
+            }
+            AdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, k), nullptr);
+            tickPosition = position;
+            DrawFrame();
+            glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            PlatformSwapBuffers();
+            if (!framesDir.empty()) {
+                // PNG rows run top down, GL's bottom up.
+                for (int y = 0; y < options->height; y++)
+                    std::memcpy(flipped.data() + (size_t)y * rowBytes,
+                                pixels.data() + (size_t)(options->height - 1 - y) * rowBytes, rowBytes);
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
+                std::string path = framesDir + name;
+                if (!WritePng(PartialName(path).c_str(), options->width, options->height, flipped.data()) ||
+                    std::rename(PartialName(path).c_str(), path.c_str()) != 0) {
+                    std::fprintf(stderr, "\ntolvarin: cannot write %s\n", path.c_str());
+                    std::remove(PartialName(path).c_str());
+                    ok = 0;
+                }
+            }
+            if (ok && encoder.input >= 0 && !WriteAll(encoder.input, pixels.data(), pixels.size())) {
+                std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
+                ok = 0;
+            }
+            ShowProgress(k + 1, total, startTicks);
+        }
+        PlatformSetTickSource(nullptr);
+        MusicStop();
+        if (encoder.pid > 0) {
+            if (!ok) kill(encoder.pid, SIGTERM);
+            if (!FinishEncoder(&encoder) && ok) {
+                std::fprintf(stderr, "tolvarin: ffmpeg failed to write %s\n", exportPath.c_str());
+                ok = 0;
+            }
+        }
+        DestroyAppWindow(&window);
+        PlatformShutdown();
+        textScale = 1.0f;
+    }
+
+    // Only a finished file gets its final name.
+    if (!exportPath.empty()) {
+        if (ok && std::rename(PartialName(exportPath).c_str(), exportPath.c_str()) != 0) ok = 0;
+        if (!ok) std::remove(PartialName(exportPath).c_str());
+        if (wavPath.empty()) std::remove(audioFile.c_str());
+    }
+    if (!wavPath.empty()) {
+        if (ok && std::rename(audioFile.c_str(), wavPath.c_str()) != 0) ok = 0;
+        if (!ok) std::remove(audioFile.c_str());
+    }
+    if (interrupted) {
+        std::fprintf(stderr, "tolvarin: capture interrupted\n");
+        return 130;
+    }
+    return ok ? 0 : 1;
+}
