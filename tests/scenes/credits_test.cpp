@@ -1,0 +1,135 @@
+// The credits scene: the corridor offset, the fog, the credit windows and the state it leaves.
+#include "scenes/scene_values.h"
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/runtime.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+TEST(CorridorOffset, StaysInZeroToTwentyWithTwentyKept) {
+    struct Case {
+        float e, offset;
+    };
+    const Case cases[] = {
+        {0, 0},     {850, 10}, {1700, 20}, // e/85 = 20 stays 20
+        {1785, 1},                         // 21 steps back one segment
+        {3400, 20},                        // e/85 = 40 gives 20, not 0
+        {5185, 1},                         // 61
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(CorridorOffsetAt(c.e), c.offset) << "e " << c.e;
+    float far = CorridorOffsetAt(1e12f); // no endless loop for any e
+    EXPECT_GT(far, 0);
+    EXPECT_LE(far, 20);
+}
+
+TEST(CreditsFog, ClearsHoldsAt100AndClosesAgain) {
+    struct Case {
+        float e, end;
+    };
+    const Case cases[] = {
+        {0, 0},      {4000, 50},  {8000, 100}, {9600, 100}, // e/80 = 120 is not above 120
+        {9680, 99},  {11200, 80},                           // the fog start reaches 0 at e/80 = 140
+        {12000, 70},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(CreditsFogEnd(c.e), c.end) << "e " << c.e;
+}
+
+TEST(CreditsTexts, OpenWindowsWithGaps) {
+    struct Case {
+        float e;
+        int text;
+    };
+    const Case cases[] = {
+        {2000, -1}, {2001, 0},  {4499, 0},  {4500, -1}, {4501, 1}, {6500, -1}, {6800, -1},  {7000, -1},
+        {7001, 2},  {9000, -1}, {9050, -1}, {9100, -1}, {9101, 3}, {12499, 3}, {12500, -1}, {0, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CreditsTextAt(c.e), c.text) << "e " << c.e;
+}
+
+class CreditsFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(128, 96)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+
+    static void Draw(float e) {
+        frameTime = 215000.0;
+        sectionStartTime = (float)(frameTime - e);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DrawCreditsScene();
+        glFinish();
+    }
+
+    // Pure white pixels in the upper right quarter of the picture band, where the first credits stand.
+    static int WhiteUpperRight() {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        int w = viewport[2] / 2, h = viewport[3] / 2;
+        std::vector<unsigned char> rgb(w * h * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0] + w, viewport[1] + h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int white = 0;
+        for (int i = 0; i < w * h; i++)
+            white += rgb[3 * i] == 255 && rgb[3 * i + 1] == 255 && rgb[3 * i + 2] == 255;
+        return white;
+    }
+};
+
+// At e = 0 the fog ends at 0, so the corridor is wholly fogged to black and no credit is up.
+TEST_F(CreditsFrame, FirstFrameIsBlack) {
+    Draw(0);
+    EXPECT_EQ(WhiteUpperRight(), 0);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (unsigned char c : rgb) ASSERT_EQ(c, 0);
+}
+
+// The first credit stands in the upper right until e = 4500, where the window closes.
+TEST_F(CreditsFrame, FirstCreditShowsInsideItsWindowOnly) {
+    Draw(4499);
+    int shown = WhiteUpperRight();
+    Draw(4500);
+    int closed = WhiteUpperRight();
+    EXPECT_GT(shown - closed, 10);
+}
+
+TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) {
+    struct Case {
+        float e;
+        bool blend;
+    };
+    const Case cases[] = {{3000, true}, {6800, false}, {10000, true}};
+    for (const Case& c : cases) {
+        brightness = 0.5f;
+        Draw(c.e);
+        EXPECT_EQ(brightness, 1.0f);
+        EXPECT_EQ((bool)glIsEnabled(GL_BLEND), c.blend) << "e " << c.e;
+        EXPECT_FALSE(glIsEnabled(GL_FOG));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        GLfloat end = 0, start = 0;
+        glGetFloatv(GL_FOG_END, &end);
+        glGetFloatv(GL_FOG_START, &start);
+        EXPECT_FLOAT_EQ(end, CreditsFogEnd(c.e));
+        EXPECT_FLOAT_EQ(start, end - 80);
+        GLint mode = 0, depth = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        EXPECT_EQ(depth, 1);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+} // namespace

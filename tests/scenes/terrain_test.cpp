@@ -1,0 +1,110 @@
+// The terrain scene: its fades and the state it leaves for the next frame.
+#include "scenes/scene_values.h"
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/runtime.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+struct FadeCase {
+    int variant;
+    float e;
+    int written;
+    float value;
+};
+
+TEST(TerrainFade, RisesJumpsHoldsAndFades) {
+    const FadeCase cases[] = {
+        {1, 0, 1, 0},                          // the landscape and the sky start black
+        {1, 3500, 1, 1},                       // rising
+        {1, 4165, 0, 0},                       // e/3500 is exactly 1.19f: neither test holds
+        {1, 4166, 1, 2.312 - 4166 / 2600.0},   // just past the peak it drops to about 0.71
+        {1, 6011.2f, 1, 0},                    // and reaches black
+        {0, 7000, 1, 1},                       // variant 0 rises with e/7000
+        {0, 9099, 1, 9099 / 7000.0},           // just below 1.3
+        {0, 9100, 0, 0},                       // 1.3 * 7000: held ...
+        {0, 10400, 0, 0},                      // ... up to 1.3 * 8000 itself
+        {0, 10401, 1, 2.512 - 10401 / 8000.0}, // then drops to about 1.21 and fades
+        {0, 25000, 1, 2.512 - 25000 / 8000.0}, // past 2.512 * 8000 it is negative
+        {2, 5000, 0, 0},                       // no other variant writes it
+    };
+    for (const FadeCase& c : cases) {
+        float value = -99;
+        EXPECT_EQ(TerrainFade(c.variant, c.e, &value), c.written) << "variant " << c.variant << " e " << c.e;
+        if (c.written)
+            EXPECT_NEAR(value, c.value, 1e-4) << "variant " << c.variant << " e " << c.e;
+        else
+            EXPECT_EQ(value, -99) << "variant " << c.variant << " e " << c.e;
+    }
+}
+
+class TerrainFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+
+    // Draws one frame at song time 130000, e ms into the section.
+    static void Draw(int variant, float e) {
+        frameTime = 130000.0;
+        sectionStartTime = (float)(frameTime - e);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DrawTerrainScene(variant);
+        glFinish();
+    }
+
+    static int LitPixels() {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
+                     rgb.data());
+        int lit = 0;
+        for (unsigned char c : rgb) lit += c > 0;
+        return lit;
+    }
+};
+
+TEST_F(TerrainFrame, StartsBlackAtTheFirstFrameOfVariant1) {
+    brightness = 1.0f;
+    Draw(1, 0);
+    EXPECT_EQ(brightness, 0.0f);
+    EXPECT_EQ(LitPixels(), 0);
+}
+
+TEST_F(TerrainFrame, HoldKeepsThePreviousFramesBrightness) {
+    brightness = 0.42f;
+    Draw(0, 9500);
+    EXPECT_EQ(brightness, 0.42f);
+    Draw(0, 7000);
+    EXPECT_EQ(brightness, 1.0f);
+}
+
+TEST_F(TerrainFrame, LeavesTheTextureMatrixSelectedAndTheStacksBalanced) {
+    for (int variant : {1, 0}) {
+        Draw(variant, 6000);
+        GLint mode = 0, modelDepth = 0, textureDepth = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelDepth);
+        glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &textureDepth);
+        EXPECT_EQ(mode, GL_TEXTURE);
+        EXPECT_EQ(modelDepth, 1);
+        EXPECT_EQ(textureDepth, 1);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+} // namespace

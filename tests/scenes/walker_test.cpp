@@ -1,0 +1,64 @@
+// The walker scene: its camera pitch, the figure's walk and the state it leaves.
+#include "scenes/scene_values.h"
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/runtime.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+TEST(WalkerCamera, Variant2LooksUpAndTheOthersNod) {
+    struct Case {
+        int variant;
+        float e;
+        float pitch;
+    };
+    const Case cases[] = {
+        {2, 0, -80},                            // pitched 80 degrees up at the section start
+        {2, 16000, 0},                          // level only after 16 s
+        {0, 0, 0},          {0, 3141.5927f, 3}, // a nod of 3 degrees, sine of radians
+        {1, 3141.5927f, 3},                     // variant 1 is variant 0
+        {258, 0, -80},                          // only the low byte counts
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(WalkerPitch(c.variant, c.e), c.pitch, 1e-4) << c.variant << " e " << c.e;
+}
+
+TEST(WalkerFigure, EntersAtMinus100AndCrossesTheOriginAfter9600) {
+    EXPECT_FLOAT_EQ(WalkerFigureX(0), -100);
+    EXPECT_FLOAT_EQ(WalkerFigureX(9600), 0);
+}
+
+class WalkerFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+};
+
+// The scene never writes brightness: it keeps what the wall scene left.
+TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
+    for (int variant : {2, 0}) {
+        brightness = 0.625f;
+        frameTime = 180000.0;
+        sectionStartTime = 176000.0f;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DrawWalkerScene(variant);
+        glFinish();
+        EXPECT_EQ(brightness, 0.625f);
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 1);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+} // namespace

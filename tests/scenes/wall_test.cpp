@@ -1,0 +1,112 @@
+// The wall scene: fades, the camera branch, the gate and the state it leaves.
+#include "scenes/scene_values.h"
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/runtime.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+struct FadeCase {
+    int variant;
+    float e;
+    float b;
+};
+
+TEST(WallFade, FadesEachVariantAtItsOwnTimes) {
+    const FadeCase cases[] = {
+        {0, 0, 0},
+        {0, 500, 0.5f},
+        {0, 5000, 1},
+        {0, 10000, 1},                   // e/1000 must exceed 10
+        {0, 10003, 4 - 10003 / 3000.0f}, // drops to about 2/3 ...
+        {0, 12000, 0},                   // ... and reaches black
+        {0, 13500, -0.5f},               // negative beyond: the hall is black
+        {1, 1250, 0.5f},
+        {1, 2500, 1},
+        {1, 4000, 1}, // between 2500 and 5000 the 1.0 of the frame start stays
+        {1, 6000, 0.6f},
+        {2, 1250, 0.5f},
+        {2, 20000, 1},
+        {256, 500, 0.5f}, // only the low byte selects the variant
+        {3, 500, 1},
+    };
+    for (const FadeCase& c : cases)
+        EXPECT_NEAR(WallFade(c.variant, c.e), c.b, 1e-5) << c.variant << " e " << c.e;
+}
+
+TEST(WallCamera, TiltsUntilExactly8Point6ThenMovesAndTheGateStopsAt8) {
+    struct Case {
+        float e;
+        int path;
+        float gate;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1800, 0, 4}, {3600, 0, 8}, {3870, 0, 8}, {3871, 1, 8}, {12000, 1, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WallCameraPath(c.e), c.path) << "e " << c.e;
+        EXPECT_FLOAT_EQ(WallGateHeight(c.e), c.gate) << "e " << c.e;
+    }
+}
+
+class WallFrame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+
+    static void Draw(int variant, float e) {
+        frameTime = 150000.0;
+        sectionStartTime = (float)(frameTime - e);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        DrawWallScene(variant);
+        glFinish();
+    }
+
+    static int LitPixels() {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
+                     rgb.data());
+        int lit = 0;
+        for (unsigned char c : rgb) lit += c > 0;
+        return lit;
+    }
+};
+
+// Every colour of the scene is scaled by brightness, so a zero or negative fade is a black frame.
+TEST_F(WallFrame, BlackWhereTheFadeIsZeroOrBelow) {
+    for (float e : {0.0f, 13000.0f}) {
+        Draw(0, e);
+        EXPECT_EQ(LitPixels(), 0) << "e " << e;
+    }
+}
+
+TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
+    const FadeCase cases[] = {{0, 2000, 1}, {0, 11000, 4 - 11000 / 3000.0f}, {1, 3000, 1}, {2, 1000, 0.4f}};
+    for (const FadeCase& c : cases) {
+        brightness = 0.123f;
+        Draw(c.variant, c.e);
+        EXPECT_NEAR(brightness, c.b, 1e-5);
+        GLint mode = 0, depth = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        EXPECT_EQ(depth, 1);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+} // namespace
