@@ -1,0 +1,247 @@
+// Seeded assemblies: thorn stalk, brick walls and branched trunk. Each reseeds the generator, so the
+// exact order of the rand calls below is what fixes the structure.
+#include "geom/geom.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <initializer_list>
+
+#include "app/runtime.h"
+#include "geom/geom_internal.h"
+
+namespace {
+
+const int trunkSegmentLimit = 100;
+
+// rand() % n, with the remainder by zero that a tiny reach or jitter would ask for read as 0.
+int RandModulo(int n) {
+    int r = Rand();
+    return n != 0 ? r % n : 0;
+}
+
+void Vertex(double x, double y, double z, float s, float t) {
+    glTexCoord2f(s, t);
+    glVertex3f(x, y, z);
+}
+
+struct WallCell {
+    int column, row;
+    double x, y; // brick centre, even rows shifted by 0.8
+};
+
+// The brick of a cell: three rand calls and one box.
+void DrawBrick(const WallCell& cell) {
+    int r1 = Rand();
+    int r2 = Rand();
+    int r3 = Rand();
+    DrawBox(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
+            0.1 + r1 % 800 / 1000.0);
+}
+
+// Picks the cell's grey; grey carries the last computed value for randomGrey 0.
+void SetBrickGrey(unsigned char randomGrey, int row, float rows, float* grey) {
+    if (randomGrey == 1) {
+        *grey = (Rand() % 300 / 1000.0 + row / (double)rows) * brightness;
+        glColor3f(*grey, *grey, *grey);
+    } else if (randomGrey == 0) {
+        glColor3f(*grey, *grey, *grey);
+    }
+}
+
+void BeginWall(float x, float y, float z, float rotX, float rotY, float rotZ, float columns, float rows,
+               float scale, int seed) {
+    Srand(seed);
+    glPushMatrix();
+    glRotatef(rotX, 1, 0, 0);
+    glRotatef(rotY, 0, 1, 0);
+    glRotatef(rotZ, 0, 0, 1);
+    glScalef(scale, scale, scale);
+    glTranslatef(x - 0.5 * (2.1 * columns), y - 0.5 * (1.1 * rows), z - 0.3);
+}
+
+WallCell CellAt(int column, int row) {
+    return {column, row, column * 2.1 + (row % 2 == 0 ? 0.8 : 0), row * 1.1};
+}
+
+// Light falling through the gap at (column, row), fading from grey at the wall to black behind it.
+void DrawLightShaft(int column, int row) {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    double xl = (column - 0.5) * 2.1;
+    double xr = (column + 0.5) * 2.1;
+    double grey = 0.4 * brightness;
+    glBegin(GL_QUADS);
+    for (double edge : {row + 0.5, row - 0.5}) {
+        glColor3f(grey, grey, grey);
+        Vertex(xl, edge * 1.1, 0, 1, 1);
+        Vertex(xr, edge * 1.1, 0, 0, 1);
+        glColor3f(0, 0, 0);
+        Vertex(xr, 0.5, -edge, 0, 0);
+        Vertex(xl, 0.5, -edge, 1, 0);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+} // namespace
+
+void DrawThornStalk(double width, double x, double y, double z, float jitter, unsigned segments, int spare,
+                    unsigned seed, float segmentHeight, float sway, float reach) {
+    (void)spare;
+    Srand(seed);
+    float A = 0, R = 0;
+    if (segments == 0 || segments > 16777216u) return;
+    int n = (int)((double)reach * 1000);
+    float u = 0;
+    do {
+        glBegin(GL_QUADS);
+        float pA = A, pR = R;
+        int d = Rand() % 10;
+        if (sway > 0) {
+            double c = std::cos(123.0 + seed + 2.0 * animTime + 0.5 * u);
+            A = jitter * (d / 10.0 - 0.5) + 0.5 * sway * c;
+            // The z shift feeds on the previous R, not on a random digit.
+            R = jitter * (R / 10.0 - 0.5) + 0.5 * sway * c;
+        } else if (sway == 0) {
+            A = jitter * (Rand() % 10 / 10.0 - 0.5);
+            R = jitter * (Rand() % 10 / 10.0 - 0.5);
+        }
+        double yb = y + u * (double)segmentHeight;
+        double yt = y + (u + 1.0) * segmentHeight;
+        auto bx = [&](double sx) { return x + width * (pA + sx); };
+        auto bz = [&](double sz) { return z + width * (pR + sz); };
+        auto tx = [&](double sx) { return x + width * (A + sx); };
+        auto tz = [&](double sz) { return z + width * (R + sz); };
+        float vb = 2.0 * u / segments;
+        float vt = 2.0 * (u + 1.0) / segments;
+        // The cross-section spans -0.5..0.5 widths in x but 0..1 in z.
+        Vertex(bx(-0.5), yb, bz(1), 0, vb);
+        Vertex(bx(0.5), yb, bz(1), 1, vb);
+        Vertex(tx(0.5), yt, tz(1), 1, vt);
+        Vertex(tx(-0.5), yt, tz(1), 0, vt);
+
+        Vertex(bx(-0.5), yb, bz(0), 1, vb);
+        Vertex(tx(-0.5), yt, tz(0), 1, vt);
+        Vertex(tx(0.5), yt, tz(0), 0, vt);
+        Vertex(bx(0.5), yb, bz(0), 0, vb);
+
+        Vertex(bx(0.5), yb, bz(0), 1, vb);
+        Vertex(tx(0.5), yt, tz(0), 1, vt);
+        Vertex(tx(0.5), yt, tz(1), 0, vt);
+        Vertex(bx(0.5), yb, bz(1), 0, vb);
+
+        Vertex(bx(-0.5), yb, bz(0), 0, vb);
+        Vertex(bx(-0.5), yb, bz(1), 1, vb);
+        Vertex(tx(-0.5), yt, tz(1), 1, vt);
+        Vertex(tx(-0.5), yt, tz(0), 0, vt);
+        glEnd();
+        if (u > 1) {
+            // A fresh rand for every test, the failing one included.
+            for (int i = 0; Rand() % 5 > i; i++) {
+                double baseX = x + width * A;
+                double baseY = y + u * (double)segmentHeight;
+                double baseZ = z + width * (R + 0.5);
+                int r1 = Rand();
+                int r2 = RandModulo(n);
+                int r3 = Rand();
+                int r4 = RandModulo(n);
+                int r5 = RandModulo(n);
+                // 15-bit results leave r1 % 97645000 and r3 % 64553 unchanged; cos 4563 (radians) makes
+                // every thorn lean the same way in z.
+                DrawSpike(baseX, baseY, baseZ, baseX + std::cos(r1 % 97645000 / 1000.0) * r2 / 1000.0,
+                          baseY + std::sin((double)(r3 % 64553)) * r4 / 1000.0,
+                          baseZ + std::cos(4563.0) * r5 / 1000.0, 0.2f);
+            }
+        }
+        u = u + 1;
+    } while (u < (float)segments);
+}
+
+void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ, unsigned char randomGrey,
+                   float columns, float rows, float scale, int seed) {
+    BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
+    // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
+    float grey = 0.5 * brightness;
+    for (int row = 0; (float)row < rows; row++) {
+        for (int column = 0; (float)column < columns; column++) {
+            SetBrickGrey(randomGrey, row, rows, &grey);
+            DrawBrick(CellAt(column, row));
+        }
+    }
+    double backing = 0.5 * brightness;
+    glColor3f(backing, backing, backing);
+    double W = 2.1 * columns;
+    double H = 1.1 * rows;
+    DrawBox(W / 2, H / 2, 0, W, H, 0, 1, 1);
+    glPopMatrix();
+}
+
+void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ,
+                         unsigned char randomGrey, float columns, float rows, float scale, int seed,
+                         unsigned char lightShafts, unsigned char mode) {
+    BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
+    float grey = 0.5 * brightness;
+    for (int row = 0; (float)row < rows; row++) {
+        for (int column = 0; (float)column < columns; column++) {
+            SetBrickGrey(randomGrey, row, rows, &grey);
+            WallCell cell = CellAt(column, row);
+            if (Rand() % 10 > 7) {
+                if ((mode == 1 || mode == 2) && lightShafts == 1) DrawLightShaft(column, row);
+                continue;
+            }
+            if (mode == 0 || mode == 2) {
+                DrawBrick(cell);
+                int r4 = Rand();
+                int r5 = Rand();
+                DrawBox(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
+                        0.1 + r4 % 800 / 1000.0);
+            } else {
+                // The same five draws as a brick, so the gaps do not depend on the mode.
+                for (int i = 0; i < 5; i++) Rand();
+            }
+        }
+    }
+    double backing = 0.5 * brightness;
+    glColor3f(backing, backing, backing);
+    glPopMatrix();
+}
+
+void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
+                       unsigned char texMode, float segmentHeight, float baseRadius, int branchMode) {
+    Srand(seed);
+    float X[trunkSegmentLimit], Z[trunkSegmentLimit];
+    int m = (int)(2.0 * jitter * 1000);
+    // The walk holds 100 offsets; more segments are drawn as 100.
+    float count = segments < trunkSegmentLimit ? segments : trunkSegmentLimit;
+    for (float i = 0; i < count; i++) {
+        int k = (int)i;
+        X[k] = jitter - RandModulo(m) / 1000.0 + (k > 0 ? X[k - 1] : 0.0);
+        Z[k] = jitter - RandModulo(m) / 1000.0 + (k > 0 ? Z[k - 1] : 0.0);
+    }
+    for (float G = 0; G < count - 1; G++) {
+        int g = (int)G;
+        double rem = (double)segments - G;
+        DrawFrustum(x + X[g], y + G * (double)segmentHeight, z + Z[g], x + X[g + 1],
+                    y + (G + 1.0) * segmentHeight, z + Z[g + 1], baseRadius * rem / segments,
+                    baseRadius * (rem - 1) / segments, 8, texMode);
+        if (G > segments / 3.0 && (branchMode == 0 || branchMode == 1)) {
+            int n = (int)(rem * 1000);
+            double baseX = x + X[g], baseY = y + G * (double)segmentHeight, baseZ = z + Z[g];
+            int r1 = RandModulo(n);
+            int r2 = Rand();
+            int r3 = RandModulo(n);
+            // The tip's x leaves out the trunk's walk; its z includes it.
+            double tipX = x + r3 / 1000.0 - 0.5 * rem;
+            double tipZ = z + Z[g + 1] + r1 / 1000.0 - 0.5 * rem;
+            if (branchMode == 0) {
+                double tipY = y + segmentHeight * (G + 0.25 + r2 % 3000 / 1000.0 + 6 * rem / segments);
+                DrawFrustum(baseX, baseY, baseZ, tipX, tipY, tipZ, 0.75 * baseRadius * rem / segments, 0, 4,
+                            texMode);
+            } else {
+                double tipY = y + segmentHeight * (0.2 * G + r2 % 3000 / 1000.0);
+                DrawFrustum(baseX, baseY, baseZ, tipX, tipY, tipZ, 0.5 * rem / segments, 0, 8, texMode);
+            }
+        }
+    }
+}

@@ -1,0 +1,183 @@
+// Curling cones and the clusters built from them: tuft, wheel and plant.
+#include "geom/geom.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "app/runtime.h"
+#include "geom/geom_internal.h"
+#include "texgen/texgen.h"
+
+namespace {
+
+// One ring of a cone: height, curl offset and the two radii that lay out its circle (the second,
+// laid with sine and cosine exchanged, is zero except for inside-out wavy cones).
+struct ConeRing {
+    double y;
+    double offsetX, offsetZ;
+    double radius;
+    double cross;     // K of the second circle
+    double remaining; // N - k, over n: the second circle's taper
+    double n;
+};
+
+struct ConeShape {
+    float x, y, z;
+    float radius;
+    float segmentHeight, bend, phase;
+    float radiusScale;
+    int wavy;
+};
+
+ConeRing RingAt(const ConeShape& c, float n, float k) {
+    double curl = (double)c.phase + k; // radians: one radian of curl per ring
+    ConeRing ring;
+    ring.remaining = n - k;
+    ring.n = n;
+    ring.y = c.y + (double)k * c.segmentHeight;
+    ring.offsetX = -std::sin(curl) * c.bend * k / n;
+    ring.offsetZ = -std::cos(curl) * c.bend * k / n;
+    if (c.wavy) {
+        ring.radius = (double)c.radius / n * c.radiusScale * std::sin(curl) * (n - k);
+        ring.cross = c.radiusScale < 0 ? c.radiusScale / 3.0 : 0.0;
+    } else {
+        ring.radius = (double)c.radius / n * (n - k);
+        ring.cross = 0; // adds an exact zero, so plain cones keep their sums
+    }
+    return ring;
+}
+
+void RingVertex(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
+    glVertex3f(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX, ring.y,
+               c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ);
+}
+
+void DrawCone(const ConeShape& c, float slices, unsigned segments) {
+    float n = (float)segments;
+    float step = 360 / slices;
+    // A float ring counter stops counting at 2^24, so larger counts (a negative int passed on) would
+    // never end.
+    if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
+    glBegin(GL_QUADS);
+    for (float k = 0; k < n; k++) {
+        ConeRing low = RingAt(c, n, k);
+        ConeRing high = RingAt(c, n, k + 1);
+        double v0 = 2 * (k - 1.0) / n;
+        double v1 = 2.0 * k / n;
+        float a = 0;
+        double sinA = 0, cosA = 1;
+        float b;
+        do {
+            b = a + step;
+            double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+            // The texture is shifted back one slice and starts one segment below the base.
+            double u0 = ((double)a - step) / 360;
+            double u1 = (double)a / 360;
+            glTexCoord2f(u0, v0);
+            RingVertex(c, low, sinA, cosA);
+            glTexCoord2f(u1, v0);
+            RingVertex(c, low, sinB, cosB);
+            glTexCoord2f(u1, v1);
+            RingVertex(c, high, sinB, cosB);
+            glTexCoord2f(u0, v1);
+            RingVertex(c, high, sinA, cosA);
+            a = b;
+            sinA = sinB;
+            cosA = cosB;
+        } while (b < 360);
+    }
+    glEnd();
+}
+
+} // namespace
+
+void DrawCurlingCone(float x, float y, float z, float radius, float slices, unsigned segments,
+                     float segmentHeight, float bend, float phase) {
+    ConeShape c = {x, y, z, radius, segmentHeight, bend, phase, 0, 0};
+    DrawCone(c, slices, segments);
+}
+
+void DrawWavyCone(float x, float y, float z, float radius, float slices, unsigned segments,
+                  float segmentHeight, float bend, float phase, float radiusScale) {
+    ConeShape c = {x, y, z, radius, segmentHeight, bend, phase, radiusScale, 1};
+    DrawCone(c, slices, segments);
+}
+
+void DrawConeTuft(float x, float y, float z, float rotX, float rotY, float rotZ, float segments,
+                  float heightScale, float phase) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    glRotatef(rotX, 1, 0, 0);
+    glRotatef(rotY, 0, 1, 0);
+    glRotatef(rotZ, 0, 0, 1);
+    glRotatef(-20, 1, 0, 0);
+    glRotatef(20, 0, 0, 1);
+    float m = 0;
+    float next;
+    do {
+        next = m + 12;
+        Rand(); // drawn and discarded: the layout depends on this gap in the sequence
+        glRotatef(12, 1, 4, 1);
+        int r1 = Rand();
+        int r2 = Rand();
+        int r3 = Rand();
+        // Segment counts outside the unsigned range would be undefined to convert; they draw nothing.
+        unsigned rings = segments >= 1 && segments < 4294967296.0f ? (unsigned)segments : 0;
+        DrawCurlingCone(0, 0, 0, r3 % 300 / 1000.0 + 0.06, 3, rings, (r2 % 150 / 1000.0 + 0.85) * heightScale,
+                        r1 % 1000 / 1000.0, m / 12.0 + 10 + phase);
+        m = next;
+    } while (next < 360);
+    glPopMatrix();
+}
+
+void DrawConeWheel(float x, float y, float z, float rotX, float rotY, float rotZ) {
+    glMatrixMode(GL_MODELVIEW);
+    float g = 0;
+    float next;
+    do {
+        next = g + 24;
+        glPushMatrix();
+        glTranslatef(x, y, z);
+        glRotatef(rotX, 1, 0, 0);
+        glRotatef(rotY, 0, 1, 0);
+        glRotatef(rotZ, 0, 0, 1);
+        glRotatef(animTime * 20.0 + g, 1, 0, 0);
+        DrawCurlingCone(0, 0, 0, 0.2f, 3, 6, 0.4f, -0.11f, g + 2.0 * animTime);
+        glRotatef(-2.0 * g - 40.0 * animTime, 1, 0, 0);
+        DrawCurlingCone(0, 0, -0.2f, 0.2f, 3, 6, 0.4f, 0.3f, -4.0 * animTime - g);
+        glPopMatrix();
+        g = next;
+    } while (next < 360);
+}
+
+void DrawConePlant(float x, float y, float z, float rotX, float rotY, float rotZ, unsigned height, int seed,
+                   float phase, int branchSegments, float branchSegmentHeight) {
+    Srand(seed);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(x, y + (double)(float)height, z);
+    glRotatef(Rand() % 10 + (double)rotX - 5, 1, 0, 0);
+    glRotatef(Rand() % 10 + (double)rotY - 5, 0, 1, 0);
+    glRotatef(Rand() % 10 + (double)rotZ + 90 - 5, 0, 0, 1);
+    // The branch axis depends only on phase, so every branch turns about the same axis.
+    float axisY = std::sin(Radians(-12.0 * phase));
+    float axisZ = -std::cos(Radians(9.0 * phase));
+    float n = 0;
+    float next;
+    do {
+        next = n + 12;
+        glRotatef(Rand() % 25000 / 1000.0 + 10, 1, axisY, axisZ);
+        float radius = 0.2 + Rand() % 400 / 1000.0;
+        DrawCurlingCone(0, 0, 0, radius, 3, (unsigned)branchSegments, branchSegmentHeight, 0.3f,
+                        phase + n / 12.0 + 10);
+        n = next;
+    } while (next < 360);
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, textureTable[4]);
+    int r1 = Rand();
+    int r2 = Rand();
+    int r3 = Rand();
+    DrawWavyCone(x, y, z, 1.6 + r2 % 700 / 1000.0, 8, height + 1, 1, r1 % 600 / 1000.0 + 0.2,
+                 0.5 * phase + r3 % 255, -0.3f);
+}

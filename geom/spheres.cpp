@@ -1,0 +1,142 @@
+// Spheres: the latitude-longitude ellipsoid with random bumps, its banded variant and the sphere chain.
+#include "geom/geom.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "app/runtime.h"
+#include "geom/geom_internal.h"
+
+namespace {
+
+const int bumpTableSize = 128;
+
+// Horizontal radius factors by [longitude index][latitude index]; 1.0 is a smooth sphere.
+struct BumpTable {
+    float factor[bumpTableSize][bumpTableSize];
+};
+
+int ClampIndex(double index) {
+    if (!(index >= 0)) return 0;
+    if (index > bumpTableSize - 1) return bumpTableSize - 1;
+    return (int)index;
+}
+
+// Fills every (i, j) up to slices and stacks, drawing one rand per entry when bumpy. Entries past the
+// filled grid stay 1.0: a count that is not a whole number lets the longitude loop reach one index past
+// it, which would otherwise read stale stack memory.
+void FillBumps(BumpTable& table, float slices, float stacks, float bumpiness) {
+    for (auto& row : table.factor) {
+        for (float& f : row) f = 1.0f;
+    }
+    int n = (int)((double)bumpiness * 1000);
+    for (float i = 0; i <= slices && i < bumpTableSize; i++) {
+        int gi = (int)i;
+        for (float j = 0; j <= stacks && j < bumpTableSize; j++) {
+            int gj = (int)j;
+            if (bumpiness == 0) {
+                table.factor[gi][gj] = 1.0f;
+            } else {
+                int r = Rand();
+                // Below 0.001 the remainder would be by zero; such a bump is no bump.
+                table.factor[gi][gj] = n != 0 ? 1 + (r % n) / 1000.0 : 1.0;
+            }
+            if (i == slices) table.factor[gi][gj] = table.factor[0][gj];
+            if (j == stacks) table.factor[gi][gj] = table.factor[gi][0];
+        }
+    }
+}
+
+struct SphereShape {
+    float radiusX, radiusY, radiusZ;
+    float texU, texV;
+};
+
+void SphereVertex(const SphereShape& s, double lambda, double phi, float bump, double texS, double texT) {
+    double sinL = std::sin(Radians(lambda)), cosL = std::cos(Radians(lambda));
+    double sinP = std::sin(Radians(phi)), cosP = std::cos(Radians(phi));
+    glTexCoord2f(texS, texT);
+    glVertex3f(sinL * cosP * bump * s.radiusX, sinP * s.radiusY, cosL * cosP * bump * s.radiusZ);
+}
+
+// The shared body of DrawSphere and DrawBandedSphere; colour is null for the plain sphere.
+void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float rotZ,
+                       const SphereShape& shape, float slices, float stacks, float bumpiness,
+                       const float* colour) {
+    BumpTable table;
+    FillBumps(table, slices, stacks, bumpiness);
+    float lonStep = 360 / slices;
+    float latStep = 360 / stacks;
+    if (!StepAdvances(lonStep, 360) || !StepAdvances(latStep, 270)) return;
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    glPushMatrix();
+    glRotatef(rotX, 1, 0, 0);
+    glRotatef(rotY, 0, 1, 0);
+    glRotatef(rotZ, 0, 0, 1);
+    glBegin(GL_QUADS);
+    float phi = 90;
+    float phi2;
+    do {
+        phi2 = phi + latStep;
+        int gj = ClampIndex((phi - 90.0) / latStep);
+        int gj2 = ClampIndex((phi - 90.0) / latStep + 1);
+        double t2 = (phi2 - 90.0) * shape.texV / 180;
+        double t1 = (phi - 90.0) * shape.texV / 180;
+        double band2 = 0.5 * std::cos(Radians(2.0 * phi2)) + 0.45;
+        double band1 = 0.5 * std::cos(Radians(2.0 * phi)) + 0.45;
+        float lambda = 0;
+        float lambda2;
+        do {
+            lambda2 = lambda + lonStep;
+            int gi = ClampIndex((double)lambda / lonStep);
+            int gi2 = ClampIndex((double)lambda / lonStep + 1);
+            double s1 = (double)lambda * shape.texU / 360;
+            double s2 = (double)lambda2 * shape.texU / 360;
+            if (colour) glColor3f(colour[0] * band2, colour[1] * band2, colour[2] * band2);
+            SphereVertex(shape, lambda, phi2, table.factor[gi][gj2], s1, t2);
+            SphereVertex(shape, lambda2, phi2, table.factor[gi2][gj2], s2, t2);
+            if (colour) glColor3f(colour[0] * band1, colour[1] * band1, colour[2] * band1);
+            SphereVertex(shape, lambda2, phi, table.factor[gi2][gj], s2, t1);
+            SphereVertex(shape, lambda, phi, table.factor[gi][gj], s1, t1);
+            lambda = lambda2;
+        } while (lambda2 < 360);
+        phi = phi2;
+    } while (phi2 < 270);
+    glEnd();
+    glPopMatrix();
+    glPopMatrix();
+}
+
+} // namespace
+
+void DrawSphere(float x, float y, float z, float rotX, float rotY, float rotZ, float radiusX, float radiusY,
+                float radiusZ, float slices, float stacks, float texU, float texV, float bumpiness) {
+    SphereShape shape = {radiusX, radiusY, radiusZ, texU, texV};
+    DrawLatLongSphere(x, y, z, rotX, rotY, rotZ, shape, slices, stacks, bumpiness, nullptr);
+}
+
+void DrawBandedSphere(float x, float y, float z, float rotX, float rotY, float rotZ, float radiusX,
+                      float radiusY, float radiusZ, float slices, float stacks, float texU, float texV,
+                      float bumpiness, float red, float green, float blue) {
+    SphereShape shape = {radiusX, radiusY, radiusZ, texU, texV};
+    const float colour[3] = {red, green, blue};
+    DrawLatLongSphere(x, y, z, rotX, rotY, rotZ, shape, slices, stacks, bumpiness, colour);
+}
+
+void DrawSphereChain(float x, float y, float z, int count, float phase, unsigned char colourMode) {
+    for (int k = 0; k < count; k += 2) {
+        if (colourMode == 1) {
+            glColor3f(0.1f, 0.1f, 0.1f);
+        } else if (colourMode == 0) {
+            double grey = 0.1 * brightness;
+            glColor3f(grey, grey, grey);
+        }
+        glPushMatrix();
+        glTranslatef(x, y - std::sin(Radians(10.0 * k + phase)) / 40 - k / 60.0,
+                     z + std::cos(Radians(10.0 * k + phase)) / 40);
+        float r = 0.2 + k / 30.0 + std::sin(Radians(15.0 * k + phase)) / 40;
+        DrawSphere(0, 0, 0, 0, 0, 0, r, r, r, 16, 8, 1, 1, 0);
+        glPopMatrix();
+    }
+}

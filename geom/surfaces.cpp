@@ -1,0 +1,301 @@
+// Glow backdrop and parametric surfaces: glow cones, the horizon glow, the wave grid, the height field,
+// the sine bulb and the helix band.
+#include "geom/geom.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/runtime.h"
+#include "geom/geom_internal.h"
+#include "texgen/texgen.h"
+
+namespace {
+
+const int fieldCells = 255;
+const int fieldVertices = fieldCells * fieldCells * 4;
+
+// The height field never changes while its height map and arguments stay the same, so its 260,100
+// vertices are built once and drawn from client arrays: the same floats in the same order as the
+// immediate-mode quads, without half a million GL calls per frame.
+struct HeightFieldCache {
+    int valid;
+    unsigned slot;
+    float heightScale, cellX, cellZ;
+    unsigned char texMode;
+    std::vector<int> heights; // the red values the vertices were built from
+    std::vector<float> positions;
+    std::vector<float> texCoords;
+};
+
+HeightFieldCache fieldCache;
+
+int RedAt(const int* map, int column, int row) {
+    return map[(row * 256 + column) * 3];
+}
+
+int CacheMatches(const HeightFieldCache& cache, const int* map, unsigned slot, float heightScale, float cellX,
+                 float cellZ, unsigned char texMode) {
+    if (!cache.valid || cache.slot != slot || cache.texMode != texMode) return 0;
+    // Bitwise comparison: a NaN argument must not defeat the cache, and -0 must not alias 0.
+    if (std::memcmp(&cache.heightScale, &heightScale, sizeof(float)) != 0) return 0;
+    if (std::memcmp(&cache.cellX, &cellX, sizeof(float)) != 0) return 0;
+    if (std::memcmp(&cache.cellZ, &cellZ, sizeof(float)) != 0) return 0;
+    for (int p = 0; p < 256 * 256; p++) {
+        if (cache.heights[p] != map[p * 3]) return 0;
+    }
+    return 1;
+}
+
+void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, float heightScale, float cellX,
+                      float cellZ, unsigned char texMode) {
+    cache.slot = slot;
+    cache.heightScale = heightScale;
+    cache.cellX = cellX;
+    cache.cellZ = cellZ;
+    cache.texMode = texMode;
+    cache.heights.resize(256 * 256);
+    for (int p = 0; p < 256 * 256; p++) cache.heights[p] = map[p * 3];
+    cache.positions.resize(fieldVertices * 3);
+    cache.texCoords.resize(fieldVertices * 2);
+    float* pos = cache.positions.data();
+    float* tex = cache.texCoords.data();
+    auto height = [&](int c, int r) { return (float)(heightScale * (double)RedAt(map, c, r) / 255); };
+    for (int i = 0; i < fieldCells; i++) {
+        for (int j = 0; j < fieldCells; j++) {
+            const int corner[4][2] = {{i + 1, j}, {i, j}, {i, j + 1}, {i + 1, j + 1}};
+            const float cornerTex[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+            for (int v = 0; v < 4; v++) {
+                int c = corner[v][0], r = corner[v][1];
+                *pos++ = (float)((double)c * cellX);
+                *pos++ = height(c, r);
+                *pos++ = (float)((double)r * cellZ);
+                if (texMode == 0) {
+                    *tex++ = (float)(c / 255.0);
+                    *tex++ = (float)(r / 255.0);
+                } else {
+                    *tex++ = cornerTex[v][0];
+                    *tex++ = cornerTex[v][1];
+                }
+            }
+        }
+    }
+    cache.valid = 1;
+}
+
+} // namespace
+
+void DrawGlowCone(int slices, float apexY, float apexR, float apexG, float apexB, float rimR, float rimG,
+                  float rimB) {
+    if (slices <= 0) return;
+    float step = 360 / slices;
+    if (!StepAdvances(step, 360)) return;
+    float apex[3] = {(float)((double)apexR * brightness), (float)((double)apexG * brightness),
+                     (float)((double)apexB * brightness)};
+    float rim[3] = {(float)((double)rimR * brightness), (float)((double)rimG * brightness),
+                    (float)((double)rimB * brightness)};
+    glBegin(GL_QUADS);
+    float a = 0;
+    double sinA = 0, cosA = 1;
+    float b;
+    do {
+        b = a + step;
+        double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+        // Two apex vertices: the quad degenerates to a triangle.
+        glColor3fv(apex);
+        glTexCoord2f(0, 0);
+        glVertex3f(0, apexY, 0);
+        glColor3fv(apex);
+        glTexCoord2f(0, 0);
+        glVertex3f(0, apexY, 0);
+        glColor3fv(rim);
+        glTexCoord2f(0.5 + 0.5 * sinA, 0.5 + 0.5 * cosA);
+        glVertex3f(1000 * sinA, 0, 1000 * cosA);
+        glColor3fv(rim);
+        glTexCoord2f(0.5 + 0.5 * sinB, 0.5 + 0.5 * cosB);
+        glVertex3f(1000 * sinB, 0, 1000 * cosB);
+        a = b;
+        sinA = sinB;
+        cosA = cosB;
+    } while (b < 360);
+    glEnd();
+}
+
+void DrawHorizonGlow(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
+                     float rimG, float rimB, float angle) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    int upper = mode == 0 || mode == 2;
+    int lower = mode == 1 || mode == 2;
+    if (upper) DrawGlowCone(12, (float)height, apexR, apexG, apexB, rimR, rimG, rimB);
+    if (lower) DrawGlowCone(12, (float)-height, apexR, apexG, apexB, rimR, rimG, rimB);
+    // Integer division truncating towards zero: height 140 gives 122 and -122.
+    float h7 = (float)((7 * height) / 8);
+    float h7n = (float)((-7 * height) / 8);
+    glPushMatrix();
+    for (int i = 0; i < count; i++) {
+        double turn = 2 * (10.0 * i + angle);
+        glRotatef(i % 2 == 0 ? -turn : turn, 0, 1, 0);
+        if (upper) DrawGlowCone(12, h7, apexR, apexG, apexB, rimR, rimG, rimB);
+        if (lower) DrawGlowCone(12, h7n, apexR, apexG, apexB, rimR, rimG, rimB);
+    }
+    glPopMatrix();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void DrawWaveGrid(float x, float y, float z, float sizeX, float sizeZ, float amplitude, float stepX,
+                  float stepZ, float frequency, float red, float green, float blue, float phase,
+                  unsigned char texMode, unsigned char colourMode) {
+    if (!(sizeX > 0) || !(sizeZ > 0) || !StepAdvances(stepX, sizeX) || !StepAdvances(stepZ, sizeZ)) return;
+    double x0 = x - 0.5 * sizeX;
+    double z0 = z - 0.5 * sizeZ;
+    // The wave factors depend on one offset each, so they are computed once per column and row, for
+    // the offset and for the offset plus one step; every vertex then multiplies two of them.
+    std::vector<float> us;
+    for (float u = 0; u < sizeX; u += stepX) us.push_back(u);
+    std::vector<float> vs;
+    for (float v = 0; v < sizeZ; v += stepZ) vs.push_back(v);
+    struct Offset {
+        double at, wave;
+    };
+    std::vector<Offset> column[2], row[2];
+    for (float u : us) {
+        double u2 = (double)u + stepX;
+        column[0].push_back({(double)u, std::sin(Radians((double)frequency * (phase + (double)u)))});
+        column[1].push_back({u2, std::sin(Radians((double)frequency * (phase + u2)))});
+    }
+    for (float v : vs) {
+        double v2 = (double)v + stepZ;
+        row[0].push_back({(double)v, std::cos(Radians((double)frequency * (phase + (double)v)))});
+        row[1].push_back({v2, std::cos(Radians((double)frequency * (phase + v2)))});
+    }
+    const float cornerTex[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    const int cornerSide[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}}; // (u + stepX, v), (u, v), ...
+    double shade = (double)brightness * brightness;
+    glBegin(GL_QUADS);
+    for (size_t iu = 0; iu < us.size(); iu++) {
+        for (size_t iv = 0; iv < vs.size(); iv++) {
+            if (colourMode == 2) {
+                double du = 0.5 * sizeX - us[iu], dv = 0.5 * sizeZ - vs[iv];
+                double fade = 0.8 - std::sqrt(du * du + dv * dv) / sizeX;
+                glColor3f((double)red * brightness * fade, (double)green * brightness * fade,
+                          (double)blue * brightness * fade);
+            }
+            for (int c = 0; c < 4; c++) {
+                const Offset& cu = column[cornerSide[c][0]][iu];
+                const Offset& cv = row[cornerSide[c][1]][iv];
+                if (texMode == 0) {
+                    glTexCoord2f(cu.at / sizeX, cv.at / sizeZ);
+                } else if (texMode == 1) {
+                    glTexCoord2fv(cornerTex[c]);
+                }
+                double wave = cu.wave * cv.wave;
+                if (colourMode == 0) {
+                    double q = shade * (wave + 0.8);
+                    glColor3f(red * q, green * q, blue * q);
+                }
+                glVertex3f(x0 + cu.at, y + amplitude * cu.wave * cv.wave, z0 + cv.at);
+            }
+        }
+    }
+    glEnd();
+}
+
+void DrawHeightField(float x, float y, float z, unsigned slot, float heightScale, float cellX, float cellZ,
+                     unsigned char texMode) {
+    // Only the slots the table holds can be read.
+    if (slot >= (unsigned)heightMapSlotCount) return;
+    const int* map = heightMapTable[slot];
+    if (!CacheMatches(fieldCache, map, slot, heightScale, cellX, cellZ, texMode)) {
+        BuildHeightField(fieldCache, map, slot, heightScale, cellX, cellZ, texMode);
+    }
+    glPushMatrix();
+    glTranslatef(x - 128.0 * cellX, y, z - 128.0 * cellZ);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, fieldCache.positions.data());
+    if (texMode <= 1) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, fieldCache.texCoords.data());
+    }
+    glDrawArrays(GL_QUADS, 0, fieldVertices);
+    glPopClientAttrib();
+    glPopMatrix();
+}
+
+void DrawSineBulb(float x, float y, float z, float spare, float slices, unsigned rings, float ringHeight,
+                  int profileStep, unsigned char wavy, int waveStep) {
+    (void)spare;
+    float step = 360 / slices;
+    if (!StepAdvances(step, 360) || rings > 16777216u) return;
+    auto radius = [&](float k) { return std::sin(Radians((double)k * profileStep)); };
+    auto height = [&](float k) {
+        return y + (double)k * ringHeight + (wavy == 1 ? std::sin(Radians((double)k * waveStep)) : 0.0);
+    };
+    glBegin(GL_QUADS);
+    for (float k = 0; k < (float)rings; k++) {
+        double r0 = radius(k), r1 = radius(k + 1);
+        double y0 = height(k), y1 = height(k + 1);
+        double v0 = 2 * (k - 1.0) / rings;
+        double v1 = 2.0 * k / rings;
+        float a = 0;
+        double sinA = 0, cosA = 1;
+        float b;
+        do {
+            b = a + step;
+            double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+            double u0 = ((double)a - step) / 360;
+            double u1 = (double)a / 360;
+            glTexCoord2f(u0, v0);
+            glVertex3f(x + sinA * r0, y0, z + cosA * r0);
+            glTexCoord2f(u1, v0);
+            glVertex3f(x + sinB * r0, y0, z + cosB * r0);
+            glTexCoord2f(u1, v1);
+            glVertex3f(x + sinB * r1, y1, z + cosB * r1);
+            glTexCoord2f(u0, v1);
+            glVertex3f(x + sinA * r1, y1, z + cosA * r1);
+            a = b;
+            sinA = sinB;
+            cosA = cosB;
+        } while (b < 360);
+    }
+    glEnd();
+}
+
+void DrawHelixBand(float x, float y, float z, float radius, float bandHeight, float step, float rise,
+                   int length, float phase, float wobble) {
+    float limit = (float)length;
+    if (!(limit > 0) || !StepAdvances(step, limit)) return;
+    // All angles here are radians.
+    auto edge = [&](double s, double* qx, double* qz, double* top) {
+        double wx = 0, wz = 0;
+        if (wobble != 0) {
+            wx = std::sin(phase + std::fabs(wobble) * s);
+            wz = std::cos(phase + std::fabs(wobble) * s);
+        }
+        *qx = x + radius * std::sin(phase + s) + wx;
+        *qz = z + radius * std::cos(phase + s) + wz;
+        *top = y + rise * (s - step); // the band sits one step lower than s * rise
+    };
+    glBegin(GL_QUADS);
+    for (float s = 0; s < limit;) {
+        float next = s + step;
+        double qx0, qz0, t0, qx1, qz1, t1;
+        edge(s, &qx0, &qz0, &t0);
+        edge((double)s + step, &qx1, &qz1, &t1);
+        glTexCoord2f(0, 0);
+        glVertex3f(qx0, t0 - bandHeight, qz0);
+        glTexCoord2f(0, 1);
+        glVertex3f(qx1, t1 - bandHeight, qz1);
+        glTexCoord2f(1, 1);
+        glVertex3f(qx1, t1, qz1);
+        glTexCoord2f(1, 0);
+        glVertex3f(qx0, t0, qz0);
+        s = next;
+    }
+    glEnd();
+}
