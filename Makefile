@@ -30,5 +30,31 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $(HEADLESS) $$b || exit 1; done
 
+# libFuzzer over the module loader and a few seconds of playback, seeded with modules the test
+# XM writer makes; anything it finds is kept in build-fuzz/ as crash-* files.
+fuzz:
+	@./tools/install-deps.sh clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_FUZZ=ON \
+		-DTLV_SANITIZE=address,undefined -DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
+	cmake --build build-fuzz --target fuzz_xm fuzz_seeds -j$(JOBS)
+	mkdir -p build-fuzz/corpus && ./build-fuzz/tests/fuzz/fuzz_seeds build-fuzz/corpus
+	cd build-fuzz && ./tests/fuzz/fuzz_xm -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		-print_final_stats=1 corpus
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the audio-thread tests
+# under ThreadSanitizer.
+SANITIZE_ENV = $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-sanitize:
+	@./tools/install-deps.sh clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTLV_SANITIZE=address,undefined -DTLV_BENCH=OFF > /dev/null
+	cmake --build build-asan -j$(JOBS)
+	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTLV_SANITIZE=thread -DTLV_BENCH=OFF > /dev/null
+	cmake --build build-tsan --target test_music -j$(JOBS)
+	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'Output|Music'
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan
