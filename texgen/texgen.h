@@ -56,6 +56,11 @@ void ReloadBoundTexture(Image* image);
 void UploadTexture(Image* image, unsigned int* table, int slot);
 // Counts one loading step and draws the loading screen for the previous count.
 void AdvanceLoading();
+// While on, reloads only remember their image and build it into the bound texture when the
+// binding changes (UploadTexture) or batching ends: same final textures, far fewer mipmap builds.
+void SetReloadBatching(int on);
+// Builds the remembered image, if any, into the bound texture now.
+void FlushReloadBatch();
 
 // --- Generators ----------------------------------------------------------------
 

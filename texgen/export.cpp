@@ -1,0 +1,80 @@
+// PNG export of the texture set and the height map, for inspecting the textures outside the demo.
+#include "texgen/texgen.h"
+
+#include <GL/gl.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+int WritePng(const char* path, int width, int height, const unsigned char* rgba) {
+    if (!path || !rgba || width <= 0 || height <= 0) {
+        fprintf(stderr, "png: nothing to write to %s\n", path ? path : "(no path)");
+        return 0;
+    }
+    FILE* file = fopen(path, "wb");
+    if (!file) {
+        fprintf(stderr, "png: cannot write %s: %s\n", path, strerror(errno));
+        return 0;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // Written as RGB: neither the textures nor a read-back frame carry a meaningful alpha.
+    std::vector<unsigned char> row((size_t)width * 3);
+    int written = 0;
+    if (info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; y++) {
+            const unsigned char* source = rgba + (size_t)y * width * 4;
+            for (int x = 0; x < width; x++) memcpy(&row[(size_t)x * 3], source + (size_t)x * 4, 3);
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        written = 1;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (fclose(file) != 0) written = 0;
+    if (!written) fprintf(stderr, "png: failed while writing %s\n", path);
+    return written;
+}
+
+static const char* const slotNames[12] = {"texQuadChecker", "texDarkRipple", "texGreenMottle", "texGreyNoise",
+                                          "texRustNoise",   "texBlueBands",  "texGreyPanels",  "texBlockGrid",
+                                          "texBlueCells",   "texGreyCells",  "texCellBricks",  "texGlow"};
+
+int DumpTextures(const char* dir) {
+    if (!dir || !*dir) {
+        fprintf(stderr, "dump-textures: no output directory given\n");
+        return 0;
+    }
+    struct stat status;
+    if (stat(dir, &status) != 0 && mkdir(dir, 0777) != 0) {
+        fprintf(stderr, "dump-textures: cannot create %s: %s\n", dir, strerror(errno));
+        return 0;
+    }
+    GenerateTextures();
+    if (!textureTable[0]) {
+        fprintf(stderr, "dump-textures: the texture set could not be generated\n");
+        return 0;
+    }
+    std::vector<unsigned char> pixels(256 * 256 * 4);
+    for (int slot = 0; slot < 12; slot++) {
+        glBindTexture(GL_TEXTURE_2D, textureTable[slot]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::string path = std::string(dir) + "/" + (slot < 10 ? "0" : "") + std::to_string(slot) + "-" +
+                           slotNames[slot] + ".png";
+        if (!WritePng(path.c_str(), 256, 256, pixels.data())) return 0;
+    }
+    for (int i = 0; i < 65536; i++) {
+        for (int c = 0; c < 3; c++) pixels[i * 4 + c] = (unsigned char)heightMapTable[0][i * 3 + c];
+        pixels[i * 4 + 3] = 255;
+    }
+    return WritePng((std::string(dir) + "/heightmap.png").c_str(), 256, 256, pixels.data());
+}

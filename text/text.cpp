@@ -1,0 +1,225 @@
+// Bitmap-font text through fontconfig and FreeType: a face name resolves to a bold TrueType file,
+// each code 32..127 is rendered as a 1-bit glyph at a pixel size equal to the character height,
+// and every call builds and deletes its own glBitmap display lists.
+#include "text/text.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+unsigned int fontBase = 0;
+void* fontDc = nullptr;
+float textScale = 1.0f;
+
+static const int firstCode = 32;
+static const int glyphCount = 96;
+
+// One rendered glyph, rows bottom to top as glBitmap reads them, each row whole bytes.
+struct Glyph {
+    int width;
+    int rows;
+    float originX; // glBitmap xorig: the pen lies this far right of the bitmap's left edge
+    float originY; // glBitmap yorig: the baseline lies this far above the bitmap's bottom row
+    float advance; // pixels the raster position moves after the glyph
+    std::vector<unsigned char> bits;
+};
+
+// The rasterised glyphs of one face at one size. Resolving and rendering are cached across calls;
+// the display lists are not.
+struct GlyphSet {
+    std::string faceName;
+    int pixelSize;
+    Glyph glyphs[glyphCount];
+};
+
+static FT_Library library = nullptr;
+static std::vector<GlyphSet*> glyphCache;
+
+// The file fontconfig picks for a bold face of that family, and whether it is that family (or a
+// metric alias of it) rather than the generic fallback.
+static int MatchFontFile(const char* family, std::string* path, int* index, int* exact) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    int found = 0;
+    *exact = 0;
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* matchedFamily = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            *path = (const char*)file;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+            found = 1;
+        }
+        // Substitution lists the family, its aliases and then the generic families; a match
+        // before the first generic name is the face asked for.
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
+            FcChar8* candidate = nullptr;
+            for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &candidate) == FcResultMatch; i++) {
+                const char* name = (const char*)candidate;
+                if (!strcasecmp(name, "sans-serif") || !strcasecmp(name, "serif") ||
+                    !strcasecmp(name, "monospace"))
+                    break;
+                if (!strcasecmp(name, (const char*)matchedFamily)) {
+                    *exact = 1;
+                    break;
+                }
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// Opens the bold face for faceName, falling back to a bold sans face with one warning.
+static FT_Face OpenFace(const char* faceName) {
+    static int fontconfigReady = 0;
+    if (!fontconfigReady) fontconfigReady = FcInit() ? 1 : -1;
+    if (!library && FT_Init_FreeType(&library)) {
+        library = nullptr;
+        fprintf(stderr, "text: FreeType could not be initialised, text is not drawn\n");
+        return nullptr;
+    }
+    std::string path;
+    int index = 0, exact = 0;
+    FT_Face face = nullptr;
+    if (fontconfigReady > 0 && MatchFontFile(faceName, &path, &index, &exact) && exact &&
+        !FT_New_Face(library, path.c_str(), index, &face))
+        return face;
+    fprintf(stderr, "text: no font face \"%s\", using a bold sans face\n", faceName);
+    if (fontconfigReady > 0 && MatchFontFile("sans-serif", &path, &index, &exact) &&
+        !FT_New_Face(library, path.c_str(), index, &face))
+        return face;
+    fprintf(stderr, "text: no usable font face, text is not drawn\n");
+    return nullptr;
+}
+
+// Renders codes 32..127 as 1-bit bitmaps; a code the face cannot render becomes an empty glyph.
+static void RenderGlyphs(FT_Face face, GlyphSet* set) {
+    for (int i = 0; i < glyphCount; i++) {
+        Glyph& glyph = set->glyphs[i];
+        glyph = Glyph{0, 0, 0, 0, 0, {}};
+        if (!face || FT_Load_Char(face, firstCode + i, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+        FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        glyph.advance = slot->advance.x / 64.0f;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || !bitmap.buffer) continue;
+        glyph.width = (int)bitmap.width;
+        glyph.rows = (int)bitmap.rows;
+        glyph.originX = (float)-slot->bitmap_left;
+        glyph.originY = (float)(glyph.rows - slot->bitmap_top);
+        int rowBytes = (glyph.width + 7) / 8;
+        glyph.bits.resize((size_t)rowBytes * glyph.rows);
+        for (int row = 0; row < glyph.rows; row++) {
+            // FreeType stores the top row first; glBitmap wants the bottom row first.
+            const unsigned char* source = bitmap.pitch >= 0
+                                              ? bitmap.buffer + row * bitmap.pitch
+                                              : bitmap.buffer + (glyph.rows - 1 - row) * -bitmap.pitch;
+            memcpy(glyph.bits.data() + (size_t)(glyph.rows - 1 - row) * rowBytes, source, rowBytes);
+        }
+    }
+}
+
+static const GlyphSet* FindGlyphs(const char* faceName, int pixelSize) {
+    for (GlyphSet* set : glyphCache)
+        if (set->pixelSize == pixelSize && set->faceName == faceName) return set;
+    GlyphSet* set = new GlyphSet;
+    set->faceName = faceName;
+    set->pixelSize = pixelSize;
+    FT_Face face = OpenFace(faceName);
+    if (face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixelSize)) {
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    RenderGlyphs(face, set);
+    if (face) FT_Done_Face(face);
+    glyphCache.push_back(set);
+    return set;
+}
+
+void BuildFont(int size, const char* faceName) {
+    fontBase = glGenLists(glyphCount);
+    fontDc = SDL_GL_GetCurrentWindow();
+    if (!fontBase) return;
+    // A negative size would ask Windows for a cell height; both mean the character height here.
+    int pixelSize = (int)(abs(size) * textScale);
+    if (pixelSize < 1) pixelSize = 1;
+    const GlyphSet* set = FindGlyphs(faceName ? faceName : "", pixelSize);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    for (int i = 0; i < glyphCount; i++) {
+        const Glyph& glyph = set->glyphs[i];
+        glNewList(fontBase + i, GL_COMPILE);
+        glBitmap(glyph.width, glyph.rows, glyph.originX, glyph.originY, glyph.advance, 0,
+                 glyph.bits.empty() ? nullptr : glyph.bits.data());
+        glEndList();
+    }
+    glPopClientAttrib();
+}
+
+static void PrintTextList(const char* format, va_list arguments) {
+    if (!format) return;
+    // Longer text is cut at 255 characters.
+    char text[256];
+    vsnprintf(text, sizeof text, format, arguments);
+    // Codes without a glyph list would call whatever list has that name; they draw nothing.
+    unsigned char codes[256];
+    int length = 0;
+    for (const char* c = text; *c; c++) {
+        unsigned char code = (unsigned char)*c;
+        if (code >= firstCode && code < firstCode + glyphCount) codes[length++] = code;
+    }
+    if (!fontBase || !length) return;
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(fontBase - firstCode);
+    glCallLists(length, GL_UNSIGNED_BYTE, codes);
+    glPopAttrib();
+}
+
+void PrintText(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    PrintTextList(format, arguments);
+    va_end(arguments);
+}
+
+void KillFont() {
+    if (fontBase) glDeleteLists(fontBase, glyphCount);
+}
+
+void PrintTextAt(const char* faceName, int size, float x, float y, float z, float red, float green,
+                 float blue, unsigned char keepBlend, const char* format, ...) {
+    BuildFont(size, faceName);
+    if (!keepBlend) glDisable(GL_BLEND);
+    glPushMatrix();
+    // Colour before position: the raster colour is latched by glRasterPos.
+    glColor3f(red, green, blue);
+    glLoadIdentity();
+    glRasterPos3f(x, y, z);
+    va_list arguments;
+    va_start(arguments, format);
+    PrintTextList(format, arguments);
+    va_end(arguments);
+    glPopMatrix();
+    if (!keepBlend) glEnable(GL_BLEND);
+    KillFont();
+}
