@@ -43,9 +43,9 @@ unsigned CaptureTicks(long long position) { return (unsigned)(position * 1000 / 
 
 static unsigned CaptureTickSource() { return CaptureTicks(tickPosition); }
 
-// The manual device is played in pieces no longer than a block, so the output refills every block
-// before the device reaches it again, as the mixer thread would.
-static void AdvanceTo(long long* position, long long target, std::vector<short>* heard) {
+// Pieces no longer than a block, so the output refills every block before the device reaches it
+// again, as the mixer thread would.
+void CaptureAdvanceTo(long long* position, long long target, std::vector<short>* heard) {
     const int step = 884;
     while (*position < target) {
         int frames = (int)std::min<long long>(step, target - *position);
@@ -59,8 +59,7 @@ static void AdvanceTo(long long* position, long long target, std::vector<short>*
     }
 }
 
-// The section starts a live run records on the frames it draws, recorded here without drawing.
-static void MarkSectionsAt() {
+void CaptureMarkSections() {
     int order = MusicOrder();
     if (FindScheduleRow(order).mark != markNone) MarkSectionStartAt(order, MusicTime());
 }
@@ -78,8 +77,8 @@ void PrepareLiveStart(double seconds) {
     long long position = 0, end = (long long)(seconds * captureRate);
     // A live run at 60 frames a second sees every block at least once.
     for (long long k = 0; CaptureFramePosition(0, 60, k) <= end; k++) {
-        AdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
-        MarkSectionsAt();
+        CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
+        CaptureMarkSections();
     }
     MusicStop();
     MusicSelectDevice(DeviceSdl);
@@ -194,19 +193,19 @@ static long long RenderAudio(const AppOptions* options, long long fromFrame, std
     MusicInit();
     MusicPlay();
     long long position = 0;
-    AdvanceTo(&position, fromFrame, nullptr);
+    CaptureAdvanceTo(&position, fromFrame, nullptr);
     long long toFrame = options->toSeconds >= 0.0 ? (long long)(options->toSeconds * captureRate) : -1;
     long long count = 0;
     for (long long k = 0;; k++) {
         long long at = CaptureFramePosition(fromFrame, options->fps, k);
         if (toFrame >= 0 && at >= toFrame) break;
-        AdvanceTo(&position, at, audio);
+        CaptureAdvanceTo(&position, at, audio);
         count = k + 1;
         if (toFrame < 0 && MusicTime() > endTimeMs) break;
         // A song whose clock never passes the end test still ends after ten minutes of capture.
         if (toFrame < 0 && at - fromFrame >= 600 * captureRate) break;
     }
-    AdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, count), audio);
+    CaptureAdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, count), audio);
     MusicStop();
     return count;
 }
@@ -285,10 +284,10 @@ int RunCapture(const AppOptions* options) {
         PlatformSetTickSource(CaptureTickSource);
         // Frames before the range are not drawn, but the section clock sees them as a live run would.
         for (long long k = 0; ok && CaptureFramePosition(0, options->fps, k) < fromFrame; k++) {
-            AdvanceTo(&position, CaptureFramePosition(0, options->fps, k), nullptr);
-            MarkSectionsAt();
+            CaptureAdvanceTo(&position, CaptureFramePosition(0, options->fps, k), nullptr);
+            CaptureMarkSections();
         }
-        AdvanceTo(&position, fromFrame, nullptr);
+        CaptureAdvanceTo(&position, fromFrame, nullptr);
 
         std::vector<unsigned char> pixels((size_t)options->width * options->height * 4);
         std::vector<unsigned char> flipped(framesDir.empty() ? 0 : pixels.size());
@@ -299,7 +298,7 @@ int RunCapture(const AppOptions* options) {
                 ok = 0;
                 break;
             }
-            AdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, k), nullptr);
+            CaptureAdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, k), nullptr);
             tickPosition = position;
             DrawFrame();
             glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -1,0 +1,122 @@
+// Frame times of every scene at 1024 x 768, and the start-up figures, on this machine's OpenGL.
+//
+// The song is walked at 60 frames a second on the manual audio device, exactly as a capture does;
+// every 20th frame is drawn and timed (drawing plus glFinish, so the rasteriser's work counts), the
+// others only keep the section clock. Figures are printed as "bench NAME VALUE UNIT".
+#include "app/capture.h"
+#include "app/gl_state.h"
+#include "app/platform.h"
+#include "app/window.h"
+#include "music/music.h"
+#include "scenes/scenes.h"
+#include "texgen/texgen.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+static const Clock::time_point processStart = Clock::now();
+
+static double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+static const char* SceneName(SceneId scene) {
+    static const char* const names[] = {"title",   "space", "tower",  "wheel",   "bubble",
+                                        "terrain", "wall",  "walker", "closing", "credits"};
+    return names[scene];
+}
+
+// A scene's figures carry the variant where the schedule draws it in more than one.
+static std::string RowName(const ScheduleRow& row) {
+    int variants = 0;
+    int seen[8] = {};
+    for (int order = 0; order < 256; order++) {
+        const ScheduleRow& other = FindScheduleRow(order);
+        if (other.scene == row.scene && other.variant >= 0 && other.variant < 8 && !seen[other.variant]) {
+            seen[other.variant] = 1;
+            variants++;
+        }
+    }
+    std::string name = SceneName(row.scene);
+    if (variants > 1) name += "." + std::to_string(row.variant);
+    return name;
+}
+
+static double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    size_t at = (size_t)(fraction * (double)(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+int main() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    int keys[256];
+    AppInfo info = {nullptr, "tlv"};
+    AppWindow window = {};
+    window.keys = keys;
+    window.appInfo = &info;
+    window.title = "Tolvarin";
+    window.width = 1024;
+    window.height = 768;
+    window.bitsPerPixel = 32;
+    if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
+        std::fprintf(stderr, "bench_scenes: no offscreen OpenGL context: %s\n", PlatformError());
+        return 1;
+    }
+    MusicSelectDevice(DeviceManual);
+    InitGlState(&window);
+    keepRunning = 1;
+
+    // Start-up, in the program's order: the first loading screen, the texture set, the first scene.
+    DrawLoadingScreen(0.0f);
+    PlatformSwapBuffers();
+    glFinish();
+    double firstLoading = MsSince(processStart);
+    GenerateTextures();
+    firstFrameDone = 1;
+    MusicPlay();
+    DrawFrame();
+    PlatformSwapBuffers();
+    glFinish();
+    double firstScene = MsSince(processStart);
+    std::printf("bench startup.first_loading_ms %.1f ms\n", firstLoading);
+    std::printf("bench startup.first_scene_ms %.1f ms\n", firstScene);
+
+    std::map<std::string, std::vector<double>> times;
+    std::vector<std::string> order;
+    long long position = 0;
+    for (long long k = 1; keepRunning; k++) {
+        CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
+        if (k % 20 != 0) {
+            CaptureMarkSections();
+            if (MusicTime() > 267000.0) break;
+            continue;
+        }
+        std::string name = RowName(FindScheduleRow(MusicOrder()));
+        Clock::time_point start = Clock::now();
+        DrawFrame();
+        glFinish();
+        double ms = MsSince(start);
+        PlatformSwapBuffers();
+        if (times.find(name) == times.end()) order.push_back(name);
+        times[name].push_back(ms);
+    }
+    for (const std::string& name : order) {
+        const std::vector<double>& values = times[name];
+        std::printf("bench scene.%s.median_ms %.2f ms\n", name.c_str(), Percentile(values, 0.5));
+        std::printf("bench scene.%s.p95_ms %.2f ms\n", name.c_str(), Percentile(values, 0.95));
+    }
+    MusicStop();
+    DestroyAppWindow(&window);
+    PlatformShutdown();
+    return 0;
+}
