@@ -77,6 +77,8 @@ TEST_F(TerrainFrame, StartsBlackAtTheFirstFrameOfVariant1) {
     Draw(1, 0);
     EXPECT_EQ(brightness, 0.0f);
     EXPECT_EQ(LitPixels(), 0);
+    Draw(1, 3500);
+    EXPECT_GT(LitPixels(), 0);
 }
 
 TEST_F(TerrainFrame, HoldKeepsThePreviousFramesBrightness) {

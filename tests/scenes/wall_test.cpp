@@ -88,6 +88,8 @@ TEST_F(WallFrame, BlackWhereTheFadeIsZeroOrBelow) {
         Draw(0, e);
         EXPECT_EQ(LitPixels(), 0) << "e " << e;
     }
+    Draw(0, 5000);
+    EXPECT_GT(LitPixels(), 0);
 }
 
 TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
