@@ -1,0 +1,68 @@
+// A thin recording layer under the primitives: the test executable defines the GL entry points the
+// primitives call, records each call with the vertex attributes current at the time, and forwards it
+// to the real OpenGL so the context's state stays true.
+#pragma once
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct RecordedVertex {
+    unsigned mode;    // primitive type of the enclosing glBegin (or glDrawArrays)
+    float local[3];   // as passed
+    float eye[3];     // after the modelview matrix of the enclosing glBegin
+    float tex[2];     // current texture coordinate
+    float colour[3];  // current colour
+    unsigned texture; // texture bound to GL_TEXTURE_2D
+};
+
+enum RecordedCallKind {
+    callBegin,
+    callEnd,
+    callPushMatrix,
+    callPopMatrix,
+    callTranslate,
+    callRotate,
+    callScale,
+    callBindTexture,
+    callEnable,
+    callDisable,
+    callColour,
+    callMatrixMode,
+    callDrawArrays
+};
+
+struct RecordedCall {
+    RecordedCallKind kind;
+    unsigned value; // mode, capability or texture name
+    float args[4];
+};
+
+struct GlRecord {
+    std::vector<RecordedVertex> vertices;
+    std::vector<RecordedCall> calls;
+    int depth;      // matrix pushes minus pops since the start
+    int lowest;     // the lowest depth reached (negative: popped below the start)
+    int openBegins; // glBegin without glEnd
+};
+
+extern GlRecord glRecord;
+
+// Clears the record and starts recording; the tracked colour, texture coordinate and binding start
+// from the context's current values.
+void StartGlRecord();
+// Stops recording; the record stays readable.
+void StopGlRecord();
+// Number of recorded vertices of one primitive type.
+int RecordedCount(unsigned mode);
+// Number of recorded calls of one kind.
+int RecordedCalls(RecordedCallKind kind);
+// Number of Rand() calls that lead from one generator state to another (-1 if none within 100000).
+int RandCallsBetween(unsigned before, unsigned after);
+
+// Fixture: one hidden GL context for the whole test executable, identity matrices before each test.
+class GeomTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+};
