@@ -1,0 +1,159 @@
+#include <GL/gl.h>
+#include <cmath>
+#include <functional>
+
+#include "app/runtime.h"
+#include "geom/geom.h"
+#include "tests/geom/gl_record.h"
+
+namespace {
+
+const double degree = 57.29577951308232;
+
+TEST_F(GeomTest, SphereQuadCountsAndRandCalls) {
+    struct Case {
+        float slices, stacks, bumpiness;
+        int quads, randCalls;
+    };
+    const Case cases[] = {
+        {16, 8, 0, 64, 0},         {24, 12, 0, 144, 0},  {12, 24, 0, 144, 0},
+        {16, 8, 0.5f, 64, 17 * 9}, {4, 4, 0.07f, 8, 25}, {48, 24, 0.07f, 576, 49 * 25},
+    };
+    for (const Case& c : cases) {
+        Srand(77);
+        unsigned before = RandState();
+        StartGlRecord();
+        DrawSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, c.slices, c.stacks, 1, 1, c.bumpiness);
+        StopGlRecord();
+        EXPECT_EQ(RecordedCount(GL_QUADS), 4 * c.quads) << c.slices << " x " << c.stacks;
+        EXPECT_EQ(RandCallsBetween(before, RandState()), c.randCalls);
+        EXPECT_EQ(RecordedCalls(callBegin), 1);
+    }
+}
+
+TEST_F(GeomTest, SmoothSphereIsAnExactEllipsoid) {
+    StartGlRecord();
+    DrawSphere(1, 2, 3, 0, 0, 0, 2, 3, 4, 24, 12, 2, 1, 0);
+    StopGlRecord();
+    for (const RecordedVertex& v : glRecord.vertices) {
+        double e =
+            std::pow(v.local[0] / 2.0, 2) + std::pow(v.local[1] / 3.0, 2) + std::pow(v.local[2] / 4.0, 2);
+        EXPECT_NEAR(e, 1, 1e-5);
+        EXPECT_NEAR(v.eye[0] - v.local[0], 1, 1e-5);
+    }
+    // Swept from the top pole down, longitude 0 on the -z side; texture 2 times around, once pole to pole.
+    const RecordedVertex& first = glRecord.vertices[0];
+    EXPECT_NEAR(first.local[1], 3 * std::sin(120 / degree), 1e-5);
+    EXPECT_NEAR(first.local[2], 4 * std::cos(120 / degree), 1e-5);
+    EXPECT_FLOAT_EQ(first.tex[1], 30 / 180.0f);
+    EXPECT_FLOAT_EQ(glRecord.vertices[1].tex[0], 2 * 15 / 360.0f);
+    EXPECT_NEAR(glRecord.vertices[3].local[1], 3, 1e-6);
+}
+
+TEST_F(GeomTest, BumpySphereRepeatsAndClosesItsSeam) {
+    Srand(5);
+    StartGlRecord();
+    DrawSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, 16, 8, 1, 1, 0.5f);
+    StopGlRecord();
+    std::vector<RecordedVertex> first = glRecord.vertices;
+    Srand(5);
+    StartGlRecord();
+    DrawSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, 16, 8, 1, 1, 0.5f);
+    StopGlRecord();
+    ASSERT_EQ(first.size(), glRecord.vertices.size());
+    int lumpy = 0;
+    for (size_t i = 0; i < first.size(); i++) {
+        for (int a = 0; a < 3; a++) EXPECT_EQ(first[i].local[a], glRecord.vertices[i].local[a]);
+        double horizontal = std::hypot(first[i].local[0], first[i].local[2]);
+        double smooth = std::sqrt(std::fmax(0.0, 1 - first[i].local[1] * first[i].local[1]));
+        lumpy += horizontal > smooth * 1.01;
+        EXPECT_LE(horizontal, smooth * 1.5 + 1e-6);
+    }
+    EXPECT_GT(lumpy, 0);
+    // Per band of 16 quads: the last quad's edge at 360 degrees meets the first quad's edge at 0.
+    for (size_t band = 0; band < 4; band++) {
+        const RecordedVertex* q = &first[band * 64];
+        const RecordedVertex* last = &first[band * 64 + 60];
+        for (int a = 0; a < 3; a++) {
+            EXPECT_NEAR(last[1].local[a], q[0].local[a], 1e-5);
+            EXPECT_NEAR(last[2].local[a], q[3].local[a], 1e-5);
+        }
+    }
+}
+
+TEST_F(GeomTest, BandedSphereColoursPerLatitudeRow) {
+    StartGlRecord();
+    DrawBandedSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, 8, 12, 1, 1, 0, 1, 0.5f, 2);
+    StopGlRecord();
+    ASSERT_EQ(RecordedCount(GL_QUADS), 4 * 8 * 6);
+    // Band from 90 to 120 degrees: the upper row (vertices 1, 2) has 0.5 cos 240 + 0.45, the lower
+    // row (the pole) -0.05, passed on negative.
+    const RecordedVertex* q = glRecord.vertices.data();
+    double upper = 0.5 * std::cos(240 / degree) + 0.45;
+    EXPECT_NEAR(q[0].colour[0], upper, 1e-6);
+    EXPECT_NEAR(q[1].colour[1], 0.5 * upper, 1e-6);
+    EXPECT_NEAR(q[2].colour[0], -0.05, 1e-6);
+    EXPECT_NEAR(q[3].colour[2], -0.1, 1e-6);
+    // Band from 180 to 210: the equator row (vertices 3, 4) is the brightest, 0.95.
+    EXPECT_NEAR(glRecord.vertices[3 * 32].colour[0], 0.7, 1e-6);
+    EXPECT_NEAR(glRecord.vertices[3 * 32 + 2].colour[0], 0.95, 1e-6);
+}
+
+TEST_F(GeomTest, SphereChainCountsRadiiAndColour) {
+    struct Case {
+        int count;
+        float phase;
+        int spheres;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 30, 1}, {15, 5, 8}, {2, 0, 1}, {3, 0, 2}};
+    for (const Case& c : cases) {
+        brightness = 0.5f;
+        StartGlRecord();
+        DrawSphereChain(1, 2, 3, c.count, c.phase, 0);
+        StopGlRecord();
+        EXPECT_EQ(RecordedCount(GL_QUADS), 4 * 64 * c.spheres) << c.count;
+        if (c.spheres == 0) continue;
+        EXPECT_FLOAT_EQ(glRecord.vertices[0].colour[0], 0.05f);
+        // The first sphere hangs at the chain's origin, swayed by 1/40, radius 0.2 + sin(phase)/40.
+        double cy = 2 - std::sin(c.phase / degree) / 40;
+        double cz = 3 + std::cos(c.phase / degree) / 40;
+        double radius = 0.2 + std::sin(c.phase / degree) / 40;
+        for (int i = 0; i < 256; i++) {
+            const RecordedVertex& v = glRecord.vertices[i];
+            EXPECT_NEAR(std::sqrt(std::pow(v.eye[0] - 1, 2) + std::pow(v.eye[1] - cy, 2) +
+                                  std::pow(v.eye[2] - cz, 2)),
+                        radius, 1e-5);
+        }
+    }
+    brightness = 1;
+    StartGlRecord();
+    DrawSphereChain(0, 0, 0, 3, 0, 1);
+    StopGlRecord();
+    EXPECT_FLOAT_EQ(glRecord.vertices[0].colour[1], 0.1f);
+    // The second sphere (k = 2) hangs 2/60 lower, with radius 0.2 + 2/30 + sin 30/40.
+    double maxY = -1e9;
+    for (int i = 256; i < 512; i++) maxY = std::fmax(maxY, glRecord.vertices[i].eye[1]);
+    double centreY = -std::sin(20 / degree) / 40 - 2 / 60.0;
+    EXPECT_NEAR(maxY, centreY + 0.2 + 2 / 30.0 + std::sin(30 / degree) / 40, 1e-5);
+}
+
+TEST_F(GeomTest, SpheresLeaveMatricesAndBeginsBalanced) {
+    const std::function<void()> calls[] = {
+        [] { DrawSphere(1, 2, 3, 10, 20, 30, 1, 2, 3, 7, 5, 1, 1, 0.3f); },
+        [] { DrawBandedSphere(0, 0, 0, 0, 0, 0, -1, 1, 1, 12, 24, 2, 2, 0, 1, 1, 1); },
+        [] { DrawSphereChain(0, 5.2f, 0, 15, 5, 0); },
+        [] { DrawSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, 127, 127, 1, 1, 0); },
+        [] { DrawSphere(0, 0, 0, 0, 0, 0, 1, 1, 1, 7.5f, 3.3f, 1, 1, 0.0005f); },
+    };
+    for (const auto& call : calls) {
+        StartGlRecord();
+        call();
+        StopGlRecord();
+        EXPECT_EQ(glRecord.depth, 0);
+        EXPECT_EQ(glRecord.lowest, 0);
+        EXPECT_EQ(glRecord.openBegins, 0);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+} // namespace
