@@ -252,7 +252,8 @@ struct Channel {
     uint8_t finePortaDownMemory;
 };
 
-enum { ChannelCount = 32, VoiceCount = 64 };
+constexpr int ChannelCount = 32;
+constexpr int VoiceCount = 64;
 
 extern Channel channels[ChannelCount]; // pattern channel i starts on voice i, its pair is voice i + 32
 extern Voice voices[VoiceCount];
@@ -276,6 +277,11 @@ void ProcessTick(Song* song);
 void ResetChannelInstrument(Channel* channel, Sample* sample);
 // Amiga period of a 0-based note with a signed finetune.
 int32_t AmigaPeriod(int note, int finetune);
+// A channel's volume, period and panning from before its row was processed (note delay restores them).
+extern int32_t rowStartVolume;
+extern int32_t rowStartPeriod;
+extern int32_t rowStartPanning;
+
 // Puts the song at order 0, row 0 with its default speed, tempo and volume; zeroes its channels and
 // points channel i at voice i.
 void ResetSongPosition(Song* song);

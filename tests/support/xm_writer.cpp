@@ -1,0 +1,176 @@
+#include "tests/support/xm_writer.h"
+
+#include <cstring>
+
+static void Put8(std::vector<uint8_t>& out, int value) {
+    out.push_back((uint8_t)value);
+}
+static void Put16(std::vector<uint8_t>& out, int value) {
+    out.push_back((uint8_t)value);
+    out.push_back((uint8_t)(value >> 8));
+}
+static void Put32(std::vector<uint8_t>& out, int64_t value) {
+    for (int i = 0; i < 4; i++) out.push_back((uint8_t)(value >> (8 * i)));
+}
+static void PutText(std::vector<uint8_t>& out, const char* text, size_t size) {
+    size_t length = strlen(text);
+    for (size_t i = 0; i < size; i++) out.push_back(i < length ? (uint8_t)text[i] : 0);
+}
+
+int AddPattern(XmModule& module, int rows) {
+    XmPattern pattern;
+    pattern.rows = rows;
+    pattern.cells.resize((size_t)rows * module.channels);
+    module.patterns.push_back(pattern);
+    return (int)module.patterns.size() - 1;
+}
+
+XmCell& CellAt(XmModule& module, int pattern, int row, int channel) {
+    return module.patterns[pattern].cells[(size_t)row * module.channels + channel];
+}
+
+int AddInstrument(XmModule& module, const XmSample& sample) {
+    XmInstrument instrument;
+    instrument.samples.push_back(sample);
+    module.instruments.push_back(instrument);
+    return (int)module.instruments.size();
+}
+
+XmSample FlatSample(int count, int value, int bits) {
+    XmSample sample;
+    sample.bits = bits;
+    sample.values.assign((size_t)count, value);
+    return sample;
+}
+
+static std::vector<uint8_t> SampleBytes(const XmSample& sample) {
+    if (!sample.rawData.empty()) return sample.rawData;
+    std::vector<uint8_t> bytes;
+    int previous = 0;
+    for (int value : sample.values) {
+        int delta = value - previous;
+        previous = value;
+        if (sample.bits == 16)
+            Put16(bytes, delta);
+        else
+            Put8(bytes, delta);
+    }
+    return bytes;
+}
+
+static void PutEnvelope(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
+    for (int i = 0; i < 12; i++) {
+        int x = i < (int)envelope.points.size() ? envelope.points[i].first : 0;
+        int y = i < (int)envelope.points.size() ? envelope.points[i].second : 0;
+        Put16(out, x);
+        Put16(out, y);
+    }
+}
+
+static int PointCount(const XmEnvelope& envelope) {
+    return envelope.countOverride >= 0 ? envelope.countOverride : (int)envelope.points.size();
+}
+
+std::vector<uint8_t> WriteXm(const XmModule& module) {
+    std::vector<uint8_t> out;
+    PutText(out, "Extended Module: ", 17);
+    PutText(out, "", 20);
+    Put8(out, 0x1A);
+    PutText(out, "test writer", 20);
+    Put16(out, 0x0104);
+    Put32(out, 276);
+    Put16(out, module.songLengthOverride >= 0 ? module.songLengthOverride : (int)module.orders.size());
+    Put16(out, module.restart);
+    Put16(out, module.channelCountOverride >= 0 ? module.channelCountOverride : module.channels);
+    Put16(out, module.patternCountOverride >= 0 ? module.patternCountOverride : (int)module.patterns.size());
+    Put16(out, (int)module.instruments.size());
+    Put16(out, module.flags);
+    Put16(out, module.speed);
+    Put16(out, module.bpm);
+    for (int i = 0; i < 256; i++) Put8(out, i < (int)module.orders.size() ? module.orders[i] : 0);
+
+    for (const XmPattern& pattern : module.patterns) {
+        std::vector<uint8_t> data;
+        bool empty = true;
+        for (const XmCell& cell : pattern.cells)
+            if (cell.note || cell.instrument || cell.volume || cell.effect || cell.parameter) empty = false;
+        if (!empty) {
+            for (const XmCell& cell : pattern.cells) {
+                if (module.packed) {
+                    int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) |
+                                (cell.volume ? 4 : 0) | (cell.effect ? 8 : 0) | (cell.parameter ? 16 : 0);
+                    Put8(data, flags);
+                    if (cell.note) Put8(data, cell.note);
+                    if (cell.instrument) Put8(data, cell.instrument);
+                    if (cell.volume) Put8(data, cell.volume);
+                    if (cell.effect) Put8(data, cell.effect);
+                    if (cell.parameter) Put8(data, cell.parameter);
+                } else {
+                    Put8(data, cell.note);
+                    Put8(data, cell.instrument);
+                    Put8(data, cell.volume);
+                    Put8(data, cell.effect);
+                    Put8(data, cell.parameter);
+                }
+            }
+        }
+        Put32(out, 9);
+        Put8(out, 0);
+        Put16(out, pattern.rows);
+        Put16(out, (int)data.size());
+        out.insert(out.end(), data.begin(), data.end());
+    }
+
+    for (const XmInstrument& instrument : module.instruments) {
+        size_t start = out.size();
+        int count = instrument.sampleCountOverride >= 0 ? instrument.sampleCountOverride
+                                                        : (int)instrument.samples.size();
+        int64_t headerSize = instrument.headerSize >= 0 ? instrument.headerSize : (count ? 263 : 29);
+        Put32(out, headerSize);
+        PutText(out, "", 22);
+        Put8(out, 0);
+        Put16(out, count);
+        if (count) {
+            Put32(out, 40);
+            for (int i = 0; i < 96; i++) Put8(out, instrument.keymap[i]);
+            PutEnvelope(out, instrument.volumeEnvelope);
+            PutEnvelope(out, instrument.panningEnvelope);
+            Put8(out, PointCount(instrument.volumeEnvelope));
+            Put8(out, PointCount(instrument.panningEnvelope));
+            Put8(out, instrument.volumeEnvelope.sustain);
+            Put8(out, instrument.volumeEnvelope.loopStart);
+            Put8(out, instrument.volumeEnvelope.loopEnd);
+            Put8(out, instrument.panningEnvelope.sustain);
+            Put8(out, instrument.panningEnvelope.loopStart);
+            Put8(out, instrument.panningEnvelope.loopEnd);
+            Put8(out, instrument.volumeEnvelope.type);
+            Put8(out, instrument.panningEnvelope.type);
+            Put8(out, instrument.vibratoType);
+            Put8(out, instrument.vibratoSweep);
+            Put8(out, instrument.vibratoDepth);
+            Put8(out, instrument.vibratoRate);
+            Put16(out, instrument.fadeout);
+        }
+        // Pad (or cut) the header to its declared size, as a tracker's reserved bytes would.
+        out.resize(start + (size_t)headerSize, 0);
+        for (const XmSample& sample : instrument.samples) {
+            std::vector<uint8_t> bytes = SampleBytes(sample);
+            int scale = sample.bits == 16 ? 2 : 1;
+            Put32(out, sample.lengthBytes >= 0 ? sample.lengthBytes : (int64_t)bytes.size());
+            Put32(out, (int64_t)sample.loopStart * scale);
+            Put32(out, (int64_t)sample.loopLength * scale);
+            Put8(out, sample.volume);
+            Put8(out, sample.finetune);
+            Put8(out, (sample.loopType & 3) | (sample.bits == 16 ? 16 : 0));
+            Put8(out, sample.panning);
+            Put8(out, sample.relativeNote);
+            Put8(out, 0);
+            PutText(out, "", 22);
+        }
+        for (const XmSample& sample : instrument.samples) {
+            std::vector<uint8_t> bytes = SampleBytes(sample);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+    return out;
+}
