@@ -143,9 +143,9 @@ static void DrawWallCeilingAndFloor() {
     float b = brightness;
     BindTextureSlot(texBlockGrid);
     glBegin(GL_QUADS);
-    for (int floor = 0; floor < 2; floor++) {
-        float y = floor ? -10 : 10;
-        if (floor)
+    for (int lower = 0; lower < 2; lower++) {
+        float y = lower ? -10 : 10;
+        if (lower)
             glColor3f(0, 0, 0);
         else
             glColor3f(0.1 * b, 0.1 * b, 0.1 * b);
