@@ -25,7 +25,7 @@ enum SceneId {
     sceneCredits
 };
 
-// Who records the section start of a schedule row.
+// Who records the section start of a schedule row, always at the row's first order.
 enum SectionMark {
     markNone,     // the row continues the running section
     markTimeline, // RunTimeline records it before calling the scene

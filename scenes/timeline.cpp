@@ -57,7 +57,8 @@ void RunTimelineAt(int order, double time) {
     frameOrder = order;
     frameTime = time;
     const ScheduleRow& row = FindScheduleRow(order);
-    if (row.mark == markTimeline) MarkSectionStart();
+    // A row's section starts at its first order only: orders 8, 36 and above record nothing of their own.
+    if (row.mark == markTimeline && order == row.firstOrder) MarkSectionStart();
     switch (row.scene) {
     case sceneTitle:
         DrawTitleScene();
@@ -116,4 +117,6 @@ float RandomUpTo(float x) {
     return (float)(Rand() % n / 1000.0);
 }
 
-void BindTextureSlot(int slot) { glBindTexture(GL_TEXTURE_2D, textureTable[slot]); }
+void BindTextureSlot(int slot) {
+    glBindTexture(GL_TEXTURE_2D, textureTable[slot]);
+}

@@ -1,0 +1,56 @@
+// Helpers for the scene tests that render real frames: reading the picture back and the switches a
+// scene leaves for the next one.
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+// The back buffer as RGBA bytes, bottom row first.
+inline std::vector<unsigned char> ReadFrame(int width, int height) {
+    std::vector<unsigned char> pixels((size_t)width * height * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels whose red, green or blue differ between two frames of the same size.
+inline int CountDifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int count = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) count++;
+    }
+    return count;
+}
+
+// Pixels with any colour at all.
+inline int CountLitPixels(const std::vector<unsigned char>& frame) {
+    int count = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4) {
+        if (frame[i] || frame[i + 1] || frame[i + 2]) count++;
+    }
+    return count;
+}
+
+// The capabilities the scenes switch on and off and never restore.
+struct GlSwitches {
+    bool blend, textureGenS, textureGenT, cullFace, depthTest, texture2d;
+};
+
+inline GlSwitches ReadSwitches() {
+    return {glIsEnabled(GL_BLEND) != 0,         glIsEnabled(GL_TEXTURE_GEN_S) != 0,
+            glIsEnabled(GL_TEXTURE_GEN_T) != 0, glIsEnabled(GL_CULL_FACE) != 0,
+            glIsEnabled(GL_DEPTH_TEST) != 0,    glIsEnabled(GL_TEXTURE_2D) != 0};
+}
+
+inline void ExpectSwitches(const GlSwitches& expected) {
+    GlSwitches s = ReadSwitches();
+    EXPECT_EQ(s.blend, expected.blend) << "GL_BLEND";
+    EXPECT_EQ(s.textureGenS, expected.textureGenS) << "GL_TEXTURE_GEN_S";
+    EXPECT_EQ(s.textureGenT, expected.textureGenT) << "GL_TEXTURE_GEN_T";
+    EXPECT_EQ(s.cullFace, expected.cullFace) << "GL_CULL_FACE";
+    EXPECT_EQ(s.depthTest, expected.depthTest) << "GL_DEPTH_TEST";
+    EXPECT_EQ(s.texture2d, expected.texture2d) << "GL_TEXTURE_2D";
+}

@@ -1,0 +1,201 @@
+// The schedule, the section clock and RandomUpTo.
+#include "scenes/scenes.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "app/runtime.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+void ResetSectionClock() {
+    sectionOrder = 0;
+    sectionStartTime = 0.0f;
+}
+
+struct ScheduleCase {
+    int order;
+    SceneId scene;
+    int variant;
+    SectionMark mark;
+};
+
+const ScheduleCase scheduleCases[] = {
+    {0, sceneTitle, -1, markNone},        {1, sceneTitle, -1, markNone},
+    {2, sceneTitle, -1, markScene},       {3, sceneTitle, -1, markScene},
+    {4, sceneTitle, -1, markNone},        {6, sceneTitle, -1, markNone},
+    {7, sceneSpace, -1, markTimeline},    {8, sceneSpace, -1, markTimeline},
+    {9, sceneTower, 0, markScene},        {10, sceneWheel, 1, markNone},
+    {11, sceneWheel, 1, markNone},        {12, sceneTower, 1, markNone},
+    {13, sceneTower, 1, markNone},        {14, sceneTower, 2, markTimeline},
+    {15, sceneTower, 2, markTimeline},    {16, sceneBubble, 0, markScene},
+    {17, sceneBubble, 1, markScene},      {18, sceneBubble, 2, markNone},
+    {19, sceneBubble, 2, markNone},       {20, sceneTerrain, 1, markTimeline},
+    {21, sceneTerrain, 0, markTimeline},  {23, sceneTerrain, 0, markTimeline},
+    {24, sceneWall, 0, markTimeline},     {25, sceneWall, 1, markTimeline},
+    {26, sceneWall, 2, markTimeline},     {27, sceneWalker, 2, markTimeline},
+    {28, sceneWalker, 0, markTimeline},   {29, sceneWalker, 0, markTimeline},
+    {30, sceneClosing, 0, markTimeline},  {31, sceneClosing, 0, markTimeline},
+    {32, sceneCredits, -1, markTimeline}, {34, sceneCredits, -1, markTimeline},
+    {35, sceneClosing, 1, markTimeline},  {36, sceneClosing, 1, markTimeline},
+    {50, sceneClosing, 1, markTimeline},  {255, sceneClosing, 1, markTimeline},
+};
+
+TEST(Schedule, PicksSceneVariantAndMarkByOrder) {
+    for (const ScheduleCase& c : scheduleCases) {
+        const ScheduleRow& row = FindScheduleRow(c.order);
+        EXPECT_EQ(row.scene, c.scene) << "order " << c.order;
+        EXPECT_EQ(row.variant, c.variant) << "order " << c.order;
+        EXPECT_EQ(row.mark, c.mark) << "order " << c.order;
+    }
+}
+
+// Walking the orders in rising sequence, each row records at its first order only, and the section
+// each order runs on starts at this order.
+TEST(Schedule, SectionsSpanFromOneStartToTheNext) {
+    const int sectionStartOf[] = {0,  0,  2,  2,  2,  2,  2,  7,  7,  9,  9,  9,  9,  9,  14, 14, 16,
+                                  17, 17, 17, 20, 21, 21, 21, 24, 25, 26, 27, 28, 28, 30, 30, 32, 32,
+                                  32, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35};
+    ResetSectionClock();
+    for (int order = 0; order <= 50; order++) {
+        const ScheduleRow& row = FindScheduleRow(order);
+        if (row.mark != markNone && order == row.firstOrder) MarkSectionStartAt(order, 1000.0 * order);
+        EXPECT_EQ(sectionOrder, sectionStartOf[order]) << "order " << order;
+    }
+}
+
+// Each step is applied to the clock left by the steps before it.
+struct MarkCase {
+    int order;
+    double time;
+    int expectedOrder;
+    float expectedStart;
+};
+
+TEST(SectionClock, RecordsOnlyWhenTheOrderRises) {
+    const MarkCase cases[] = {
+        {0, 19, 0, 0},           // order 0 never rises above the initial 0: clock from song time 0
+        {2, 6893, 2, 6893},      // first frame of order 2
+        {2, 6912, 2, 6893},      // a second frame in the same order changes nothing
+        {7, 39179, 7, 39179},    // a rise
+        {5, 40000, 7, 39179},    // a jump back records nothing and keeps the clock
+        {7, 41000, 7, 39179},    // nor does returning to the recorded order
+        {9, 51676, 9, 51676},    // skipping an order still records
+        {255, 99999, 255, 99999} // any index above the last
+    };
+    ResetSectionClock();
+    for (const MarkCase& c : cases) {
+        MarkSectionStartAt(c.order, c.time);
+        EXPECT_EQ(sectionOrder, c.expectedOrder) << "order " << c.order << " at " << c.time;
+        EXPECT_EQ(sectionStartTime, c.expectedStart) << "order " << c.order << " at " << c.time;
+    }
+}
+
+TEST(SectionClock, ElapsedIsTheFrameTimeMinusTheStart) {
+    ResetSectionClock();
+    frameOrder = 0;
+    frameTime = 19;
+    EXPECT_EQ(SceneElapsed(), 19.0f); // orders 0-1 run on a clock that began at song time 0
+    frameOrder = 9;
+    frameTime = 51676;
+    MarkSectionStart();
+    EXPECT_EQ(SceneElapsed(), 0.0f);
+    frameOrder = 10;
+    frameTime = 60000;
+    EXPECT_EQ(SceneElapsed(), 8324.0f);
+    ResetSectionClock();
+}
+
+// The generator seeded with 1 gives 41, 18467, 6334, 26500, ...
+struct RandomCase {
+    float x;
+    int skipped; // draws taken before the one RandomUpTo uses
+    float expected;
+};
+
+TEST(RandomUpTo, DrawsOneValueModuloTheRoundedStepCount) {
+    const RandomCase cases[] = {
+        {1.2f, 0, 0.041f},  // 41 % 1200
+        {0.21f, 1, 0.197f}, // 18467 % 210: truncating 209.99999 to 209 would give 0.075
+        {10, 1, 8.467f},    // 18467 % 10000
+        {0.3f, 2, 0.034f},  // 6334 % 300
+        {0.001f, 3, 0.0f},  // a single step
+        {2, 3, 0.5f},       // 26500 % 2000
+    };
+    for (const RandomCase& c : cases) {
+        Srand(1);
+        for (int i = 0; i < c.skipped; i++) Rand();
+        unsigned before = RandState();
+        EXPECT_FLOAT_EQ(RandomUpTo(c.x), c.expected) << "x " << c.x;
+        SetRandState(before);
+        Rand();
+        unsigned afterOneDraw = RandState();
+        SetRandState(before);
+        RandomUpTo(c.x);
+        EXPECT_EQ(RandState(), afterOneDraw) << "x " << c.x;
+    }
+}
+
+TEST(RandomUpTo, BelowOneStepGivesZeroWithoutADraw) {
+    Srand(1);
+    EXPECT_EQ(RandomUpTo(0.0004f), 0.0f);
+    EXPECT_EQ(RandomUpTo(0), 0.0f);
+    EXPECT_EQ(RandState(), 1u);
+}
+
+// A whole run with the reference section times of the embedded song, through the real scenes:
+// the rows that record their own start (orders 2, 9, 16, 17) do so inside the scene.
+class TimelineRun : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(64, 48)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+};
+
+struct RunCase {
+    int order;
+    double time;
+    int expectedOrder;
+    float expectedStart;
+};
+
+TEST_F(TimelineRun, RecordsEverySectionStartOnItsFirstFrame) {
+    const RunCase frames[] = {
+        {0, 19, 0, 0},
+        {2, 6893, 2, 6893},
+        {3, 12000, 2, 6893},
+        {7, 39179, 7, 39179},
+        {9, 51676, 9, 51676},
+        {10, 60000, 9, 51676},
+        {12, 70000, 9, 51676},
+        {14, 82233, 14, 82233},
+        {16, 95167, 16, 95167},
+        {16, 96000, 16, 95167},
+        {17, 100749, 17, 100749},
+        {18, 110000, 17, 100749},
+        {20, 120122, 20, 120122},
+        {21, 125724, 21, 125724},
+        {24, 144678, 24, 144678},
+        {25, 157155, 25, 157155},
+        {26, 164258, 26, 164258},
+        {27, 176319, 27, 176319},
+        {28, 183194, 28, 183194},
+        {30, 196981, 30, 196981},
+        {32, 210749, 32, 210749},
+        {35, 227975, 35, 227975},
+        {43, 266000, 35, 227975},
+    };
+    ResetSectionClock();
+    brightness = 1.0f;
+    for (const RunCase& f : frames) {
+        RunTimelineAt(f.order, f.time);
+        EXPECT_EQ(frameOrder, f.order);
+        EXPECT_EQ(frameTime, f.time);
+        EXPECT_EQ(sectionOrder, f.expectedOrder) << "order " << f.order;
+        EXPECT_EQ(sectionStartTime, f.expectedStart) << "order " << f.order;
+    }
+    EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
+    ResetSectionClock();
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The title scene: its camera paths, fades and text windows, on the values and on rendered frames.
+#include "scenes/scenes.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
+#include "tests/support/gl_test.h"
+
+namespace {
+
+const int frameWidth = 320;
+const int frameHeight = 240;
+
+TEST(TitleValues, CameraPathByOrder) {
+    const int paths[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, -1}};
+    for (const auto& p : paths) EXPECT_EQ(TitleCameraPath(p[0]), p[1]) << "order " << p[0];
+}
+
+TEST(TitleValues, FadeOfEachPath) {
+    struct Case {
+        int path;
+        float e, expected;
+    };
+    const Case cases[] = {
+        {0, 0, 2.0f}, {0, 19, 1.9981f}, {0, 10000, 1.0f}, // fades down from double brightness
+        {1, 0, 0.0f}, {1, 3960, 1.0f},  {1, 7920, 2.0f},  // fades in, full at 3960, rising further
+        {2, 0, 3.0f}, {2, 30000, 3.0f},                   // triple brightness throughout
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TitleBrightness(c.path, c.e), c.expected) << c.path << " " << c.e;
+}
+
+TEST(TitleValues, TextWindowsAreStrict) {
+    const float times[] = {0, 20000, 20000.5f, 22000, 22000.5f, 40000};
+    const int lines[] = {0, 0, 1, 1, 2, 2};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(TitleTextLines(times[i]), lines[i]) << "e " << times[i];
+}
+
+class TitleFrames : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+    void SetUp() override {
+        sectionOrder = 0;
+        sectionStartTime = 0;
+        brightness = 1.0f;
+    }
+    void TearDown() override {
+        sectionOrder = 0;
+        sectionStartTime = 0;
+    }
+
+    // One frame as the frame driver draws it; the generator state is fixed because the central tuft
+    // continues whatever the previous frame left.
+    std::vector<unsigned char> Render(int order, double time) {
+        frameOrder = order;
+        frameTime = time;
+        SetRandState(12345);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        DrawTitleScene();
+        return ReadFrame(frameWidth, frameHeight);
+    }
+};
+
+TEST_F(TitleFrames, FirstFrameRunsOnTheClockFromSongTimeZero) {
+    std::vector<unsigned char> frame = Render(0, 19);
+    EXPECT_EQ(sectionOrder, 0);
+    EXPECT_FLOAT_EQ(brightness, 2 - 19 / 10000.0f);
+    EXPECT_FLOAT_EQ(animTime, 19 / 1800.0f);
+    EXPECT_FLOAT_EQ(spinAngle, 0.19f);
+    EXPECT_FLOAT_EQ(swayValue, (float)(5 * sin(19 / 800.0)));
+    EXPECT_GT(CountLitPixels(frame), 0);
+    ExpectSwitches({.blend = true,
+                    .textureGenS = true,
+                    .textureGenT = false,
+                    .cullFace = true,
+                    .depthTest = true,
+                    .texture2d = true});
+    EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
+}
+
+TEST_F(TitleFrames, OrderTwoStartsASectionAndFadesInFromBlack) {
+    std::vector<unsigned char> frame = Render(2, 6893);
+    EXPECT_EQ(sectionOrder, 2);
+    EXPECT_EQ(sectionStartTime, 6893.0f);
+    EXPECT_EQ(brightness, 0.0f);
+    EXPECT_EQ(CountLitPixels(frame), 0); // every colour of the scene is scaled by the fade
+    Render(3, 6893 + 3960);
+    EXPECT_EQ(sectionOrder, 2);
+    EXPECT_FLOAT_EQ(brightness, 1.0f);
+}
+
+// In orders 4-6 nothing but the texts depends on the section clock, so frames of one song time with
+// different section starts differ exactly where a text appears.
+TEST_F(TitleFrames, TextsAppearStrictlyAfterTheirThresholds) {
+    const double songTime = 50000;
+    sectionOrder = 2;
+    struct Case {
+        float elapsedA, elapsedB;
+        bool differ;
+    };
+    const Case cases[] = {
+        {19000, 20000, false}, // no text yet at exactly 20000
+        {20000, 20001, true},  // the title
+        {20001, 22000, false}, // the group line not yet at exactly 22000
+        {22000, 22001, true},  // the group line
+    };
+    for (const Case& c : cases) {
+        sectionStartTime = songTime - c.elapsedA;
+        std::vector<unsigned char> a = Render(4, songTime);
+        sectionStartTime = songTime - c.elapsedB;
+        std::vector<unsigned char> b = Render(4, songTime);
+        EXPECT_EQ(CountDifferingPixels(a, b) > 0, c.differ) << c.elapsedA << " vs " << c.elapsedB;
+        EXPECT_EQ(brightness, 3.0f);
+    }
+}
+
+TEST_F(TitleFrames, SameFrameForTheSameTimeAndGeneratorState) {
+    std::vector<unsigned char> a = Render(5, 61000);
+    std::vector<unsigned char> b = Render(5, 61000);
+    EXPECT_EQ(CountDifferingPixels(a, b), 0);
+}
+
+} // namespace
