@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/runtime.h"
 #include "tests/support/gl_test.h"
 
@@ -31,7 +33,7 @@ TEST(ClosingTexts, GreetingsAfter32AndTheEndAfter40StepsOf550) {
 
 class ClosingFrame : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(256, 192)); }
     static void TearDownTestSuite() { CloseTestGlContext(); }
 
     static void Draw(int variant, float e) {
@@ -42,7 +44,29 @@ class ClosingFrame : public ::testing::Test {
         DrawClosingScene(variant);
         glFinish();
     }
+
+    // Pure white pixels in the upper left quarter of the picture band, where the greetings stand.
+    static int WhiteUpperLeft() {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        int w = viewport[2] / 2, h = viewport[3] / 2;
+        std::vector<unsigned char> rgb(w * h * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0], viewport[1] + h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        int white = 0;
+        for (int i = 0; i < w * h; i++)
+            white += rgb[3 * i] == 255 && rgb[3 * i + 1] == 255 && rgb[3 * i + 2] == 255;
+        return white;
+    }
 };
+
+// At e/550 exactly 32 nothing is printed; one millisecond later the greetings are up.
+TEST_F(ClosingFrame, GreetingsAppearJustAfter32StepsOf550) {
+    Draw(1, 17600);
+    int before = WhiteUpperLeft();
+    Draw(1, 17601);
+    EXPECT_GT(WhiteUpperLeft() - before, 20);
+}
 
 // The texts switch texture generation on, leave the depth test off and blending on (the last line
 // prints with flag 0); without them the island's body leaves blending off and the depth test on.
