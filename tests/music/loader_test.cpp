@@ -1,0 +1,341 @@
+// The module source and XM loader: unpacking, sample conversion, loop guards, and what a damaged or
+// out-of-range module turns into.
+#include "music/song_data.h"
+#include "tests/music/song_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct SongDeleter {
+    void operator()(Song* song) const { FreeSong(song); }
+};
+using SongPtr = std::unique_ptr<Song, SongDeleter>;
+
+TEST(MemoryFile, ReadsClampAtTheEndAndSeeksStopThere) {
+    static const unsigned char bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    SetMemoryFileBytes(bytes, 10);
+    void* file = MemoryFileOpen(nullptr);
+    unsigned char buffer[16] = {};
+    EXPECT_EQ(MemoryFileRead(buffer, 4, file), 4);
+    EXPECT_EQ(MemoryFileTell(file), 4);
+    EXPECT_EQ(MemoryFileRead(buffer, 16, file), 6);
+    EXPECT_EQ(buffer[5], 9);
+    EXPECT_EQ(MemoryFileRead(buffer, 1, file), 0);
+    struct Case {
+        int32_t offset;
+        uint8_t mode;
+        int32_t expected;
+    } cases[] = {{3, 0, 3}, {2, 1, 5}, {-4, 2, 6}, {50, 0, 10}, {7, 9, 10}, {0, 2, 10}};
+    for (const Case& c : cases) {
+        MemoryFileSeek(file, c.offset, c.mode);
+        EXPECT_EQ(MemoryFileTell(file), c.expected) << "offset " << c.offset << " mode " << (int)c.mode;
+    }
+    MemoryFileClose(file);
+    SetMemoryFileBytes(nullptr, 0);
+}
+
+TEST(ModuleSource, AnyMissingOperationClearsAllFive) {
+    UseMemoryFileSource();
+    EXPECT_TRUE(ModuleSourceInstalled());
+    SetModuleSource(MemoryFileOpen, MemoryFileClose, nullptr, MemoryFileSeek, MemoryFileTell);
+    EXPECT_FALSE(ModuleSourceInstalled());
+    EXPECT_EQ(moduleSource.open, nullptr);
+    EXPECT_EQ(ReaderOpen(nullptr), nullptr);
+    EXPECT_EQ(ReaderRead(nullptr, 4, nullptr), 0);
+    EXPECT_EQ(ReaderTell(nullptr), 0);
+    ReaderClose(nullptr);
+    UseMemoryFileSource();
+}
+
+TEST(Loader, UnpacksPackedAndRawCells) {
+    for (bool packed : {true, false}) {
+        XmModule module = OneInstrumentModule(3, 4);
+        module.packed = packed;
+        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, 0x0C, 0x20};
+        CellAt(module, 0, 1, 1) = XmCell{97, 0, 0, 0, 0};   // key off
+        CellAt(module, 0, 2, 2) = XmCell{0, 200, 0, 0, 0};  // no such instrument number
+        CellAt(module, 0, 3, 0) = XmCell{0, 0, 0, 0x0F, 3}; // effect only
+        SongPtr song(LoadModule(module));
+        ASSERT_TRUE(song) << songLoadError;
+        const PatternCell* cells = song->patterns[0].cells;
+        EXPECT_EQ(cells[0].note, 49);
+        EXPECT_EQ(cells[0].instrument, 1);
+        EXPECT_EQ(cells[0].volume, 0x40);
+        EXPECT_EQ(cells[0].effect, 0x0C);
+        EXPECT_EQ(cells[0].parameter, 0x20);
+        EXPECT_EQ(cells[1 * 3 + 1].note, 255);
+        EXPECT_EQ(cells[2 * 3 + 2].instrument, 0);
+        EXPECT_EQ(cells[3 * 3 + 0].note, 0);
+        EXPECT_EQ(cells[3 * 3 + 0].effect, 0x0F);
+        EXPECT_EQ(cells[3 * 3 + 0].parameter, 3);
+        for (int c : {1, 2}) EXPECT_EQ(std::memcmp(&cells[c], "\0\0\0\0\0", 5), 0);
+    }
+}
+
+TEST(Loader, PackedFlagByteAloneIsAnEmptyCellAndOutOfRangeNotesAreDropped) {
+    XmModule module = OneInstrumentModule(1, 2);
+    module.packed = false;
+    CellAt(module, 0, 0, 0) = XmCell{120, 1, 0, 0, 0}; // no note 120 exists
+    std::vector<uint8_t> bytes = WriteXm(module);
+    // Rewrite the second cell as the single packed byte 0x80 followed by padding the pattern does not read.
+    size_t pattern = 60 + 276;
+    ASSERT_EQ(bytes[pattern + 7], 10);
+    bytes[pattern + 9 + 5] = 0x80;
+    SongPtr song(LoadModuleBytes(bytes));
+    ASSERT_TRUE(song) << songLoadError;
+    EXPECT_EQ(song->patterns[0].cells[0].note, 0);
+    EXPECT_EQ(song->patterns[0].cells[0].instrument, 1);
+    EXPECT_EQ(std::memcmp(&song->patterns[0].cells[1], "\0\0\0\0\0", 5), 0);
+}
+
+TEST(Loader, OrdersNamingMissingPatternsGetEmpty64RowPatterns) {
+    XmModule module = OneInstrumentModule(2, 10);
+    for (int i = 1; i < 22; i++) AddPattern(module, 8);
+    module.orders = {0, 30, 21};
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    EXPECT_EQ(song->usedPatternCount, 31);
+    EXPECT_EQ(song->patternCount, 31);
+    EXPECT_EQ(song->patterns[21].rows, 8);
+    for (int p = 22; p <= 30; p++) {
+        EXPECT_EQ(song->patterns[p].rows, 64);
+        ASSERT_NE(song->patterns[p].cells, nullptr);
+        EXPECT_EQ(song->patterns[p].cells[64 * 2 - 1].note, 0);
+    }
+}
+
+TEST(Loader, SampleTypesLengthsAndLoops) {
+    struct Case {
+        const char* what;
+        int bits, loopType;
+        uint32_t values, loopStart, loopLength;
+        uint8_t mode;
+        uint32_t length, start, loop;
+    } cases[] = {
+        {"no loop", 8, 0, 100, 10, 20, 1, 100, 0, 100},
+        {"forward", 8, 1, 100, 10, 20, 2, 100, 10, 20},
+        {"ping-pong", 8, 2, 100, 10, 20, 4, 100, 10, 20},
+        {"both type bits are ping-pong", 8, 3, 100, 10, 20, 4, 100, 10, 20},
+        {"zero loop length plays unlooped", 8, 1, 100, 10, 0, 1, 100, 0, 100},
+        {"16-bit counts frames", 16, 1, 500, 100, 50, 2, 500, 100, 50},
+        {"loop past the end is cut at the end", 8, 1, 100, 90, 40, 2, 100, 90, 10},
+        {"loop starting past the end is dropped", 8, 2, 100, 150, 10, 1, 100, 0, 100},
+    };
+    for (const Case& c : cases) {
+        XmModule module = OneInstrumentModule(1, 1);
+        XmSample& sample = module.instruments[0].samples[0];
+        sample = FlatSample((int)c.values, 5, c.bits);
+        sample.loopType = c.loopType;
+        sample.loopStart = c.loopStart;
+        sample.loopLength = c.loopLength;
+        SongPtr song(LoadModule(module));
+        ASSERT_TRUE(song) << c.what << ": " << songLoadError;
+        const Sample* loaded = song->instruments[0].samples[0];
+        EXPECT_EQ(loaded->loopMode, c.mode) << c.what;
+        EXPECT_EQ(loaded->length, c.length) << c.what;
+        EXPECT_EQ(loaded->loopStart, c.start) << c.what;
+        EXPECT_EQ(loaded->loopLength, c.loop) << c.what;
+        EXPECT_EQ(loaded->bits, 16) << c.what;
+    }
+}
+
+TEST(Loader, DeltaDecodingAndLoopGuards) {
+    XmModule module = OneInstrumentModule(1, 1);
+    XmSample eight;
+    eight.rawData = {10, 246, 20, 5}; // deltas: 10, -10, +20, +5
+    XmSample forward;
+    forward.values = {1, 2, 3, 4, 5, 6};
+    forward.loopType = 1;
+    forward.loopStart = 2;
+    forward.loopLength = 3;
+    XmSample pingPong = forward;
+    pingPong.loopType = 2;
+    XmSample wide;
+    wide.bits = 16;
+    wide.values = {-32768, 32767, 0, 1000};
+    XmInstrument instrument;
+    instrument.samples = {eight, forward, pingPong, wide};
+    for (int n = 0; n < 96; n++) instrument.keymap[n] = (uint8_t)(n % 4);
+    module.instruments = {instrument};
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    Sample** samples = song->instruments[0].samples;
+    const int16_t expectEight[] = {2560, 0, 5120, 6400, 0};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(samples[0]->data[i], expectEight[i]) << i;
+    EXPECT_EQ(samples[1]->data[5], 3 * 256) << "forward guard copies the loop's first value";
+    EXPECT_EQ(samples[2]->data[5], 5 * 256) << "ping-pong guard copies the loop's last value";
+    const int16_t expectWide[] = {-32768, 32767, 0, 1000, 0};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(samples[3]->data[i], expectWide[i]) << i;
+    EXPECT_EQ(song->instruments[0].sampleCount, 4);
+    for (int s = 4; s < 16; s++) EXPECT_EQ(samples[s], &emptySample);
+}
+
+TEST(Loader, OddSixteenBitLengthKeepsTheNextSampleAligned) {
+    XmModule module = OneInstrumentModule(1, 1);
+    XmSample odd;
+    odd.bits = 16;
+    odd.rawData = {0x00, 0x01, 0x00, 0x01, 0x7F}; // two frames of 256 and one stray byte
+    XmSample next;
+    next.values = {3, 3};
+    XmInstrument instrument;
+    instrument.samples = {odd, next};
+    module.instruments = {instrument};
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    const Sample* first = song->instruments[0].samples[0];
+    const Sample* second = song->instruments[0].samples[1];
+    EXPECT_EQ(first->length, 2u);
+    EXPECT_EQ(first->data[1], 512);
+    EXPECT_EQ(second->data[0], 3 * 256);
+    EXPECT_EQ(second->data[1], 3 * 256);
+}
+
+TEST(Loader, InstrumentHeadersEnvelopesAndEmptyInstruments) {
+    XmModule module = OneInstrumentModule(1, 1);
+    XmInstrument& first = module.instruments[0];
+    first.volumeEnvelope = {{{0, 64}}, 1, 0, 0, 0, -1};                    // one point: switched off
+    first.panningEnvelope = {{{0, 10}, {5, 90}, {3, 40}}, 5, 0, 1, 7, -1}; // loop end beyond its points
+    first.fadeout = 300;
+    first.vibratoDepth = 9;
+    XmInstrument empty;
+    empty.headerSize = 40; // longer than the 29 bytes read: the rest must be skipped
+    module.instruments.push_back(empty);
+    XmInstrument last;
+    last.samples.push_back(FlatSample(4, 7));
+    last.volumeEnvelope.points.assign(14, {1, 64});
+    last.volumeEnvelope.countOverride = 14;
+    last.volumeEnvelope.type = 1;
+    module.instruments.push_back(last);
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    const Instrument* instruments = song->instruments;
+    EXPECT_EQ(instruments[0].volumeType, 0);
+    EXPECT_EQ(instruments[0].fadeout, 600);
+    EXPECT_EQ(instruments[0].vibratoDepth, 9);
+    EXPECT_EQ(instruments[0].panningType, 1) << "a loop outside the points is switched off";
+    EXPECT_EQ(instruments[0].panningEnvelope[1].y, 64) << "values are held to 0..64";
+    EXPECT_EQ(instruments[0].panningEnvelope[2].x, 5) << "ticks never run backwards";
+    EXPECT_EQ(instruments[1].sampleCount, 0);
+    for (int s = 0; s < 16; s++) EXPECT_EQ(instruments[1].samples[s], &emptySample);
+    EXPECT_EQ(instruments[2].sampleCount, 1);
+    EXPECT_EQ(instruments[2].samples[0]->data[3], 7 * 256);
+    EXPECT_EQ(instruments[2].volumePointCount, 12);
+}
+
+TEST(Loader, HeaderValuesAreClampedIntoWhatPlays) {
+    XmModule module = OneInstrumentModule(2, 4);
+    module.orders = {0, 0};
+    module.restart = 9;
+    module.bpm = 7;
+    module.speed = 3;
+    module.flags = 0;
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    EXPECT_EQ(song->restartPosition, 0);
+    EXPECT_EQ(song->defaultBpm, 32);
+    EXPECT_EQ(song->defaultSpeed, 3);
+    EXPECT_EQ(song->songLength, 2);
+    EXPECT_EQ(song->flags, 0);
+    EXPECT_EQ(song->initialGlobalVolume, 64);
+    EXPECT_EQ(song->tickHandler, &SongTick);
+}
+
+TEST(Loader, RejectsWhatCannotBePlayed) {
+    struct Case {
+        const char* what;
+        void (*change)(XmModule&);
+        const char* message;
+    } cases[] = {
+        {"no channels", [](XmModule& m) { m.channelCountOverride = 0; }, "channels"},
+        {"33 channels", [](XmModule& m) { m.channelCountOverride = 33; }, "channels"},
+        {"17 samples", [](XmModule& m) { m.instruments[0].sampleCountOverride = 17; }, "17 samples"},
+        {"empty order list", [](XmModule& m) { m.songLengthOverride = 0; }, "order"},
+        {"300 patterns", [](XmModule& m) { m.patternCountOverride = 300; }, "patterns"},
+    };
+    for (const Case& c : cases) {
+        XmModule module = OneInstrumentModule(2, 4);
+        c.change(module);
+        EXPECT_EQ(LoadModule(module), nullptr) << c.what;
+        ASSERT_NE(songLoadError, nullptr) << c.what;
+        EXPECT_NE(std::string(songLoadError).find(c.message), std::string::npos) << songLoadError;
+    }
+    std::vector<uint8_t> notXm = WriteXm(OneInstrumentModule());
+    notXm[0] = 'e';
+    EXPECT_EQ(LoadModuleBytes(notXm), nullptr);
+    EXPECT_NE(std::string(songLoadError).find("Extended Module"), std::string::npos);
+}
+
+TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
+    XmModule module = OneInstrumentModule(4, 8);
+    AddPattern(module, 8);
+    module.orders = {0, 1};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, 0x0A, 0x0F};
+    CellAt(module, 1, 3, 2) = XmCell{50, 2, 0, 0, 0};
+    XmSample wide = FlatSample(300, -1200, 16);
+    wide.loopType = 2;
+    wide.loopStart = 100;
+    wide.loopLength = 150;
+    AddInstrument(module, wide);
+    std::vector<uint8_t> whole = WriteXm(module);
+    int loaded = 0;
+    for (size_t cut = 0; cut < whole.size(); cut++) {
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)cut);
+        Song* song = LoadModuleBytes(bytes);
+        if (!song) {
+            ASSERT_NE(songLoadError, nullptr) << cut;
+            continue;
+        }
+        // Only the sample data may be cut short; what is missing is silence inside the sample's bounds.
+        loaded++;
+        for (int i = 0; i < song->instrumentCount; i++) {
+            const Instrument& instrument = song->instruments[i];
+            for (int s = 0; s < instrument.sampleCount; s++) {
+                const Sample* sample = instrument.samples[s];
+                EXPECT_LE((uint64_t)sample->loopStart + sample->loopLength, sample->length) << cut;
+            }
+        }
+        StartOfflineRender(song, 44100);
+        std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
+        for (int block = 0; block < 20; block++) RenderBlock(song, pcm.data());
+        FreeSong(song);
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, (int)whole.size());
+}
+
+TEST(Loader, EmbeddedSongLoadsCompletely) {
+    if (embeddedSongSize == 0) GTEST_SKIP() << "this build has no embedded song";
+    SetMemoryFileBytes(nullptr, 0);
+    UseMemoryFileSource();
+    ModuleReader* reader = ReaderOpen(nullptr);
+    ASSERT_NE(reader, nullptr);
+    Song* raw = (Song*)calloc(1, sizeof(Song));
+    ASSERT_EQ(LoadXm(raw, reader), 1) << songLoadError;
+    EXPECT_EQ(ReaderTell(reader), (int32_t)embeddedSongSize)
+        << "the loader reads the module to its last byte";
+    ReaderClose(reader);
+    SongPtr song(raw);
+    EXPECT_EQ(song->channelCount, 12);
+    EXPECT_EQ(song->patternCount, 22);
+    EXPECT_EQ(song->instrumentCount, 28);
+    EXPECT_EQ(song->songLength, 51);
+    EXPECT_EQ(song->restartPosition, 0);
+    EXPECT_EQ(song->flags & 1, 1);
+    EXPECT_EQ(song->defaultSpeed, 6);
+    EXPECT_EQ(song->defaultBpm, 132);
+    const int rows[22] = {32, 96, 48, 52, 52, 64, 52,  52,  52, 56, 52,
+                          64, 52, 49, 12, 64, 64, 116, 112, 66, 52, 64};
+    for (int p = 0; p < 22; p++) EXPECT_EQ(song->patterns[p].rows, rows[p]) << "pattern " << p;
+    int looped = 0;
+    for (int i = 0; i < 28; i++) {
+        EXPECT_EQ(song->instruments[i].sampleCount, 1);
+        looped += song->instruments[i].samples[0]->loopMode != 1;
+    }
+    EXPECT_EQ(looped, 21);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// Loads modules built in code with the test XM writer through the player's in-memory module source.
+#pragma once
+
+#include "music/player.h"
+#include "tests/support/xm_writer.h"
+
+#include <vector>
+
+// Loads bytes as a module; the bytes must outlive nothing (the loader copies what it keeps).
+inline Song* LoadModuleBytes(const std::vector<uint8_t>& bytes) {
+    SetMemoryFileBytes(bytes.data(), (int32_t)bytes.size());
+    UseMemoryFileSource();
+    Song* song = LoadSong(nullptr);
+    SetMemoryFileBytes(nullptr, 0);
+    return song;
+}
+
+inline Song* LoadModule(const XmModule& module) {
+    return LoadModuleBytes(WriteXm(module));
+}
+
+// A module of one pattern with one instrument: a looped 8-bit sample of 256 values.
+inline XmModule OneInstrumentModule(int channels = 2, int rows = 16) {
+    XmModule module;
+    module.channels = channels;
+    AddPattern(module, rows);
+    XmSample sample;
+    for (int i = 0; i < 256; i++) sample.values.push_back((i * 7) % 200 - 100);
+    sample.loopType = 1;
+    sample.loopStart = 0;
+    sample.loopLength = 256;
+    AddInstrument(module, sample);
+    return module;
+}
+
+// Runs ticks of a loaded song from its start at 44,100 Hz.
+inline void StartSong(Song* song) {
+    InitMixer(44100);
+    ResetSongPosition(song);
+}
