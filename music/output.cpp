@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 const AudioDevice* outputDevice;
@@ -40,7 +41,7 @@ static int BlockCount() {
 }
 
 int OpenOutput(unsigned rate) {
-    if (!ModuleSourceInstalled()) return 0;
+    if (!ModuleSourceInstalled() || BlockFramesForRate(rate) == 0) return 0;
     // A device must not change under a running mixer thread.
     if (playingSong) StopPlayback(playingSong);
     CloseOutput();
@@ -64,6 +65,17 @@ void CloseOutput() {
     if (playingSong) StopPlayback(playingSong);
     if (outputDevice) outputDevice->close();
     outputDevice = nullptr;
+}
+
+// Each pointer is cleared as it is freed, so a second stop frees nothing.
+static void FreeBuffers() {
+    free(mixStorage);
+    mixStorage = nullptr;
+    mixBuffer = nullptr;
+    free(pcmBuffer);
+    pcmBuffer = nullptr;
+    delete[] positionRing;
+    positionRing = nullptr;
 }
 
 void MixBlock() {
@@ -111,13 +123,17 @@ int StartPlayback(Song* song) {
     if (!song || !outputDevice) return 0;
     StopPlayback(song);
     ResetSongPosition(song);
-    playingSong = song;
     int count = BlockCount();
-    positionRing = new std::atomic<PositionRecord>[count];
-    for (int i = 0; i < count; i++) positionRing[i].store(PositionRecord{});
+    positionRing = new (std::nothrow) std::atomic<PositionRecord>[count];
     pcmBuffer = (short*)calloc((size_t)bufferFrames, 4);
     mixStorage = (unsigned char*)calloc((size_t)bufferFrames * 8 + 256, 1);
+    if (!positionRing || !pcmBuffer || !mixStorage) {
+        FreeBuffers();
+        return 0;
+    }
+    for (int i = 0; i < count; i++) positionRing[i].store(PositionRecord{});
     mixBuffer = (float*)(((uintptr_t)mixStorage + 15) & ~(uintptr_t)15);
+    playingSong = song;
     // A later start mixes the skipped audio in silence, so every voice and the clock are exactly where
     // they would be after playing it.
     int64_t skipBlocks = startSeconds > 0 ? (int64_t)(startSeconds * sampleRate) / blockFrames : 0;
@@ -138,6 +154,8 @@ int StartPlayback(Song* song) {
 
 int StopPlayback(Song* song) {
     if (!song) return 0;
+    // Freeing a song that is not the one playing (a failed load) must not stop the music.
+    if (playingSong && song != playingSong) return 1;
     stopRequested.store(1);
     while (mixing.load()) std::this_thread::yield();
     if (mixerThread.joinable()) {
@@ -146,14 +164,8 @@ int StopPlayback(Song* song) {
     }
     // Silenced rather than left looping the last two seconds: the buffers can then go too.
     if (outputDevice) outputDevice->silence();
-    free(mixStorage);
-    mixStorage = nullptr;
-    mixBuffer = nullptr;
-    free(pcmBuffer);
-    pcmBuffer = nullptr;
+    FreeBuffers();
     playingSong = nullptr;
-    delete[] positionRing;
-    positionRing = nullptr;
     return 1;
 }
 
