@@ -1,0 +1,56 @@
+// Times the whole texture set, loading screen included, in a hidden offscreen GL context.
+#include "app/gl_state.h"
+#include "app/platform.h"
+#include "texgen/texgen.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+static int OpenContext() {
+    if (!getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!PlatformInit() || !PlatformLoadGl()) return 0;
+    if (!PlatformCreateWindow("bench", 1024, 768, 0) || !PlatformCreateGlContext(32, 16)) return 0;
+    ApplyFixedGlState();
+    ResizeViewport(1024, 768);
+    return 1;
+}
+
+// One first frame's worth of work: a fresh table and progress counter each time.
+static double GenerateOnce() {
+    loadProgress = 0;
+    auto start = std::chrono::steady_clock::now();
+    GenerateTextures();
+    glFinish();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    glDeleteTextures(11, textureTable);
+    return ms;
+}
+
+static double bestMs = 1e30;
+
+static void BM_GenerateTextures(benchmark::State& state) {
+    for (auto _ : state) {
+        double ms = GenerateOnce();
+        if (ms < bestMs) bestMs = ms;
+    }
+}
+BENCHMARK(BM_GenerateTextures)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    if (!OpenContext()) {
+        fprintf(stderr, "bench_texgen: no OpenGL context: %s\n", PlatformError());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The best of the runs: the least disturbed by the other work on the machine.
+    printf("bench texgen.ms %.1f ms\n", bestMs);
+    PlatformDestroyWindow();
+    PlatformShutdown();
+    return 0;
+}
