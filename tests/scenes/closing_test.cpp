@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 
 namespace {
@@ -82,11 +83,8 @@ TEST_F(ClosingFrame, LeavesTheStateOfItsTexts) {
         brightness = 0.3f;
         Draw(c.variant, c.e);
         EXPECT_EQ(brightness, 1.0f);
-        EXPECT_EQ((bool)glIsEnabled(GL_BLEND), c.texts) << c.variant << " e " << c.e;
-        EXPECT_EQ((bool)glIsEnabled(GL_TEXTURE_GEN_S), c.texts) << c.variant << " e " << c.e;
-        EXPECT_EQ((bool)glIsEnabled(GL_TEXTURE_GEN_T), c.texts) << c.variant << " e " << c.e;
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-        EXPECT_EQ((bool)glIsEnabled(GL_DEPTH_TEST), !c.texts) << c.variant << " e " << c.e;
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " e " << c.e);
+        ExpectSwitches({c.texts, c.texts, c.texts, true, !c.texts, true});
         GLint depth = 0;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
         EXPECT_EQ(depth, 1);

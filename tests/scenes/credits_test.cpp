@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 
 namespace {
@@ -84,13 +85,7 @@ class CreditsFrame : public ::testing::Test {
 // At e = 0 the fog ends at 0, so the corridor is wholly fogged to black and no credit is up.
 TEST_F(CreditsFrame, FirstFrameIsBlack) {
     Draw(0);
-    EXPECT_EQ(WhiteUpperRight(), 0);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    for (unsigned char c : rgb) ASSERT_EQ(c, 0);
+    EXPECT_EQ(CountLitPixels(ReadFrame(128, 96)), 0);
 }
 
 // The first credit stands in the upper right until e = 4500, where the window closes.
@@ -112,12 +107,9 @@ TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) 
         brightness = 0.5f;
         Draw(c.e);
         EXPECT_EQ(brightness, 1.0f);
-        EXPECT_EQ((bool)glIsEnabled(GL_BLEND), c.blend) << "e " << c.e;
+        SCOPED_TRACE(testing::Message() << "e " << c.e);
+        ExpectSwitches({c.blend, true, true, true, true, true});
         EXPECT_FALSE(glIsEnabled(GL_FOG));
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         GLfloat end = 0, start = 0;
         glGetFloatv(GL_FOG_END, &end);
         glGetFloatv(GL_FOG_START, &start);

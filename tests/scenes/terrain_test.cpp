@@ -5,9 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 
 namespace {
@@ -59,17 +58,7 @@ class TerrainFrame : public ::testing::Test {
         glFinish();
     }
 
-    static int LitPixels() {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
-                     rgb.data());
-        int lit = 0;
-        for (unsigned char c : rgb) lit += c > 0;
-        return lit;
-    }
+    static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }
 };
 
 TEST_F(TerrainFrame, StartsBlackAtTheFirstFrameOfVariant1) {
@@ -99,11 +88,7 @@ TEST_F(TerrainFrame, LeavesTheTextureMatrixSelectedAndTheStacksBalanced) {
         EXPECT_EQ(mode, GL_TEXTURE);
         EXPECT_EQ(modelDepth, 1);
         EXPECT_EQ(textureDepth, 1);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
-        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        ExpectSwitches({false, false, false, true, true, true});
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
     glMatrixMode(GL_MODELVIEW);

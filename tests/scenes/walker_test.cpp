@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 
 namespace {
@@ -54,9 +55,7 @@ TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
         GLint depth = 0;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
         EXPECT_EQ(depth, 1);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        ExpectSwitches({false, false, false, true, true, true});
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
 }

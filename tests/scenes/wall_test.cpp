@@ -5,9 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "app/runtime.h"
+#include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 
 namespace {
@@ -69,17 +68,7 @@ class WallFrame : public ::testing::Test {
         glFinish();
     }
 
-    static int LitPixels() {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        std::vector<unsigned char> rgb(viewport[2] * viewport[3] * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
-                     rgb.data());
-        int lit = 0;
-        for (unsigned char c : rgb) lit += c > 0;
-        return lit;
-    }
+    static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }
 };
 
 // Every colour of the scene is scaled by brightness, so a zero or negative fade is a black frame.
@@ -103,10 +92,7 @@ TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
         EXPECT_EQ(mode, GL_MODELVIEW);
         EXPECT_EQ(depth, 1);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        ExpectSwitches({false, false, false, true, true, true});
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
 }
