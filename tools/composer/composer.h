@@ -1,0 +1,212 @@
+// The composer: writes the demo's song, an XM module, from the musical source in song.cpp. Samples are
+// synthesised here, patterns are written from keys, chords, grooves and melodies, and the same bytes come
+// out on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------------
+// The module as written (xm_writer.cpp)
+// ---------------------------------------------------------------------------------------------------
+
+// One pattern cell with the values of the file: note 1..96 (1 = C-0), 97 key off, 0 none.
+struct XmCell {
+    uint8_t note;
+    uint8_t instrument;
+    uint8_t volume; // volume-column byte; 0x10 + v sets volume v
+    uint8_t effect;
+    uint8_t parameter;
+};
+
+struct XmPattern {
+    int rows;
+    std::vector<XmCell> cells; // rows x channel count, row after row
+};
+
+struct XmEnvelope {
+    int pointCount;
+    uint16_t x[12]; // ticks
+    uint16_t y[12]; // 0..64
+    int sustainPoint;
+    int loopStart;
+    int loopEnd;
+    uint8_t type; // bit 0 on, bit 1 sustain, bit 2 loop
+};
+
+// One instrument with its single sample, stored as signed 8-bit values before delta coding.
+struct XmInstrument {
+    std::string name;
+    std::vector<int8_t> data;
+    uint32_t loopStart;
+    uint32_t loopLength;
+    uint8_t loopType; // 0 none, 1 forward, 2 ping-pong
+    uint8_t volume;   // 0..64
+    int8_t finetune;
+    uint8_t panning;
+    int8_t relativeNote;
+    XmEnvelope volumeEnvelope;
+    XmEnvelope panningEnvelope;
+    uint8_t vibratoType;
+    uint8_t vibratoSweep;
+    uint8_t vibratoDepth;
+    uint8_t vibratoRate;
+    uint16_t fadeout; // the file's value, 0..0xFFF
+};
+
+struct XmModule {
+    int channelCount;
+    int restartPosition;
+    int defaultSpeed;
+    int defaultBpm;
+    std::vector<uint8_t> orders;
+    std::vector<XmPattern> patterns;
+    std::vector<XmInstrument> instruments;
+};
+
+// The module as FastTracker 2 stores it: header, packed patterns, instruments, delta-coded samples.
+std::vector<uint8_t> WriteXm(const XmModule& module);
+// The same bytes as a C++ source defining embeddedSong and embeddedSongSize.
+std::string WriteCppArray(const std::vector<uint8_t>& bytes);
+
+// ---------------------------------------------------------------------------------------------------
+// Sound synthesis (synth.cpp)
+// ---------------------------------------------------------------------------------------------------
+
+// Instrument numbers as they appear in the patterns (1-based, in module order).
+enum InstrumentNumber {
+    InsKick = 1,
+    InsSnare,
+    InsClap,
+    InsClosedHat,
+    InsOpenHat,
+    InsTom,
+    InsRim,
+    InsCrash,
+    InsRide,
+    InsWind,
+    InsSubBass,
+    InsSawBass,
+    InsAcidBass,
+    InsWarmPad,
+    InsStrings,
+    InsChoir,
+    InsSawLead,
+    InsPulseLead,
+    InsPluck,
+    InsBell,
+    InsElectricPiano,
+    InsArp,
+    InsOrgan,
+    InsFlute,
+    InsBrass,
+    InsMarimba,
+    InsBubble,
+    InsDrone,
+    InstrumentTotal = InsDrone
+};
+
+// Sine of phase given in whole turns, from a fixed polynomial so that every build gives the same bits.
+double SineTurns(double turns);
+// The 28 instruments with their synthesised samples, in InstrumentNumber order.
+std::vector<XmInstrument> MakeInstruments();
+
+// ---------------------------------------------------------------------------------------------------
+// Score notation (score.cpp)
+// ---------------------------------------------------------------------------------------------------
+
+// A chord as pitch classes above its root: root (0..11, C = 0) and up to five intervals in semitones.
+struct Chord {
+    int root;
+    int intervals[5];
+    int count;
+};
+
+// A chord lasting a number of rows, as written in a progression "Am:16 F:8 G7:8".
+struct ChordSpan {
+    Chord chord;
+    int rows;
+};
+
+// Note name ("C4", "F#3", "Bb5") to the file's note number (C-4 = 49); 0 when not a note.
+int ParseNote(const std::string& name);
+// Chord name ("Am", "Fmaj7", "G7", "Dm9", "Esus4", "C/E" is not supported) to its pitch classes.
+Chord ParseChord(const std::string& name);
+// Progression "Am:16 F:16" to spans; durations carry over when omitted.
+std::vector<ChordSpan> ParseProgression(const std::string& text);
+// The chord sounding at row, or the last chord past the end.
+Chord ChordAt(const std::vector<ChordSpan>& progression, int row);
+
+// Writes into one channel of a pattern, starting at a row.
+struct Track {
+    XmPattern* pattern;
+    int channel;
+    int channelCount;
+};
+
+// The cell of a track at row (rows outside the pattern are ignored and give a scratch cell).
+XmCell* CellAt(const Track& track, int row);
+// Melody line: "A4:4/40 C5:2 . r:2 E5!337~4A1" (note, :rows, /volume, !effect on the first row, ~effect
+// on every row, r = key off, . = hold); returns the row after the line. Instrument set on each note.
+int WriteLine(const Track& track, int row, int instrument, const std::string& text);
+// Drum line, one character per row from a kit of (character, instrument, note, volume); '.' rests and
+// '|' is a bar line that takes no row. Returns the row after the line.
+struct KitPiece {
+    char symbol;
+    int instrument;
+    int note;
+    int volume; // 0 keeps the sample's volume
+    uint8_t effect;
+    uint8_t parameter;
+};
+int WriteHits(const Track& track, int row, const std::vector<KitPiece>& kit, const std::string& text);
+// Bass figure over a progression: each bar-long figure "R..R ..5. 8..b" is played on every chord span,
+// R root, 3 third, 5 fifth, 7 seventh, 8 octave, 6 sixth, 2 ninth, b a flat seventh, ^ key off.
+void WriteBass(const Track& track, int row, int instrument, const std::vector<ChordSpan>& progression,
+               int lowNote, const std::string& figure, int volume);
+// Chord voices over channels: close voicing near the centre note, led smoothly from chord to chord;
+// every span starts a note on each channel with the volume given (0 keeps the sample's volume).
+void WriteChords(const std::vector<Track>& tracks, int row, int instrument,
+                 const std::vector<ChordSpan>& progression, int centreNote, int volume);
+// Close voicing of a chord around the centre note, lowest first: with fewer voices than tones the fifth
+// goes first, then the root, since the colour tones carry the harmony.
+std::vector<int> VoiceChord(const Chord& chord, int centreNote, int voices);
+// Chord hits in rhythm, one character per row: x strikes the chord, ^ releases it, . holds.
+void WriteChordHits(const std::vector<Track>& tracks, int row, int instrument,
+                    const std::vector<ChordSpan>& progression, int centreNote, const std::string& rhythm,
+                    int volume);
+// Arpeggio over the progression: every step rows, the next chord tone by the order "0 1 2 1" (indexes
+// into the chord tones spread upward from low note; 3 and above climb octaves).
+void WriteArpeggio(const Track& track, int row, int rows, int instrument,
+                   const std::vector<ChordSpan>& progression, int lowNote, const std::string& order, int step,
+                   int volume);
+// Puts an effect on a cell without touching its note.
+void SetEffect(const Track& track, int row, int effect, int parameter);
+// Puts a volume-column byte on a cell.
+void SetVolumeColumn(const Track& track, int row, int volume);
+
+// ---------------------------------------------------------------------------------------------------
+// The song (song.cpp)
+// ---------------------------------------------------------------------------------------------------
+
+// The whole composition: 12 channels, 22 patterns, 28 instruments, 51 orders.
+XmModule ComposeSong();
+
+// ---------------------------------------------------------------------------------------------------
+// Timing (clock.cpp)
+// ---------------------------------------------------------------------------------------------------
+
+// Song time at which each order is first heard, in milliseconds, as the player's block clock gives it:
+// 884-frame blocks at 44,100 Hz, each piece between tick boundaries credited its truncated milliseconds,
+// a block recording the position reached at its end. Index = order; -1 for orders never reached before
+// limitMs of song time.
+struct ClockEntry {
+    int order;
+    int row;
+    uint32_t timeMs;
+};
+// Every (order, row) change in block records, until the song time passes limitMs.
+std::vector<ClockEntry> SongClock(const XmModule& module, uint32_t limitMs);
+// Frames per tick at a BPM, as the player computes it in 80-bit arithmetic.
+int FramesPerTick(int bpm);

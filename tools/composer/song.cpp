@@ -1,0 +1,627 @@
+// "Tolvarin", the demo's song: about four and a half minutes at 132 BPM, mostly in A minor, four rows to
+// the beat. Every scene change of the demo falls on an order boundary, so each section below starts one.
+//
+// Channels: 0 kick and toms, 1 snare and clap, 2 hats, 3 cymbals and effects, 4 bass, 5-7 chord voices,
+// 8 arpeggio, 9 lead, 10 answer and echo, 11 colour (choir, drone, wind, bubbles).
+//
+// The order list is fixed by the pictures: the rows of each order up to order 37 at speed 6 decide when
+// every scene starts, so only the patterns that play after order 36 change speed or tempo.
+#include "tools/composer/composer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int ChannelCount = 12;
+enum {
+    ChKick,
+    ChSnare,
+    ChHats,
+    ChPerc,
+    ChBass,
+    ChPadLow,
+    ChPadMid,
+    ChPadHigh,
+    ChArp,
+    ChLead,
+    ChAnswer,
+    ChColour
+};
+
+int N(const char* name) {
+    return ParseNote(name);
+}
+
+XmPattern NewPattern(int rows) {
+    XmPattern p;
+    p.rows = rows;
+    p.cells.assign(rows * ChannelCount, XmCell{});
+    return p;
+}
+
+Track On(XmPattern& p, int channel) {
+    return Track{&p, channel, ChannelCount};
+}
+
+std::vector<Track> Pads(XmPattern& p) {
+    return {On(p, ChPadLow), On(p, ChPadMid), On(p, ChPadHigh)};
+}
+
+std::string Bars(const std::string& bar, int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) text += bar + " ";
+    return text;
+}
+
+[[noreturn]] void Overrun(const char* what, int end, int rows) {
+    std::fprintf(stderr, "composer: %s runs to row %d of a %d-row pattern\n", what, end, rows);
+    std::exit(1);
+}
+
+// A melody line that must fit the pattern.
+int Line(XmPattern& p, int channel, int instrument, int row, const char* text) {
+    int end = WriteLine(On(p, channel), row, instrument, text);
+    if (end > p.rows) Overrun(text, end, p.rows);
+    return end;
+}
+
+// The same line at a fixed volume: echoes and doublings.
+// Echoes may run past the pattern's end; their tail is simply cut.
+void LineAt(XmPattern& p, int channel, int instrument, int row, int volume, const char* text) {
+    int end = WriteLine(On(p, channel), row, instrument, text);
+    for (int r = row; r < end; r++) {
+        XmCell* cell = CellAt(On(p, channel), r);
+        if (cell->note >= 1 && cell->note <= 96) cell->volume = 0x10 + volume;
+    }
+}
+
+void Hits(XmPattern& p, int channel, int row, const std::string& text);
+
+const std::vector<KitPiece>& Kit() {
+    static const std::vector<KitPiece> kit = {
+        {'k', InsKick, 49, 0, 0, 0},
+        {'K', InsKick, 49, 64, 0, 0},
+        {'q', InsKick, 49, 34, 0, 0},
+        {'p', InsKick, 49, 44, 9, 0x02}, // started 512 frames in: the click without the boom
+        {'s', InsSnare, 49, 0, 0, 0},
+        {'S', InsSnare, 49, 62, 0, 0},
+        {'g', InsSnare, 49, 16, 0, 0},
+        {'d', InsSnare, 49, 20, 0xE, 0xD3}, // a late ghost, half a row behind
+        {'z', InsSnare, 49, 28, 0xE, 0x93}, // two strokes a row
+        {'Z', InsSnare, 49, 40, 0xE, 0x92}, // three strokes a row
+        {'c', InsClap, 49, 0, 0, 0},
+        {'C', InsClap, 49, 62, 0, 0},
+        {'h', InsClosedHat, 49, 0, 0, 0},
+        {'H', InsClosedHat, 49, 48, 0, 0},
+        {'i', InsClosedHat, 49, 18, 0, 0},
+        {'o', InsOpenHat, 49, 0, 0, 0},
+        {'O', InsOpenHat, 49, 44, 0, 0},
+        {'x', InsCrash, 49, 0, 0, 0},
+        {'X', InsCrash, 49, 50, 0, 0},
+        {'y', InsRide, 49, 0, 0, 0},
+        {'Y', InsRide, 49, 40, 0, 0},
+        {'r', InsRim, 49, 0, 0, 0},
+        {'l', InsRim, 49, 22, 0, 0},
+        {'t', InsTom, 44, 0, 0, 0},
+        {'m', InsTom, 49, 0, 0, 0},
+        {'T', InsTom, 54, 0, 0, 0},
+        {'u', InsTom, 58, 48, 0, 0},
+    };
+    return kit;
+}
+
+void Hits(XmPattern& p, int channel, int row, const std::string& text) {
+    int end = WriteHits(On(p, channel), row, Kit(), text);
+    if (end > p.rows) Overrun(text.c_str(), end, p.rows);
+}
+
+void Effect(XmPattern& p, int channel, int row, int effect, int parameter) {
+    SetEffect(On(p, channel), row, effect, parameter);
+}
+
+// A crescendo or decrescendo written into the volume column, one step per row from row to end.
+void Ramp(XmPattern& p, int channel, int instrument, int note, int row, int end, int from, int to) {
+    for (int r = row; r < end; r++) {
+        XmCell* cell = CellAt(On(p, channel), r);
+        cell->note = note;
+        cell->instrument = instrument;
+        cell->volume = 0x10 + from + (to - from) * (r - row) / (end - row);
+    }
+}
+
+// ----- Opening: pad and the bell motif, no drums (orders 0-1, again at 44-45) -----
+
+XmPattern Intro() {
+    XmPattern p = NewPattern(32);
+    // The song loops back here after the slow ending, so the tempo is set again.
+    Effect(p, ChKick, 0, 0xF, 6);
+    Effect(p, ChSnare, 0, 0xF, 132);
+    WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:16 Fmaj7:16"), N("C5"), 30);
+    Line(p, ChColour, InsDrone, 0, "A2:32/44");
+    Line(p, ChAnswer, InsBell, 0, "E5:2/44 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/40 G5:2 E5:4 C5:2/30 D5:2");
+    LineAt(p, ChLead, InsBell, 3, 16, "E5:2 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6 G5:2 E5:4 C5:1");
+    Line(p, ChPerc, InsWind, 0, "A4:32/18");
+    return p;
+}
+
+// ----- The build: drums and bass come in, the motif hands over to the pluck (order 2) -----
+
+XmPattern Build() {
+    XmPattern p = NewPattern(96);
+    auto chords = ParseProgression("Am:16 F:16 C:16 G:16 Am:16 F:8 G:8");
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 28);
+    Hits(p, ChPerc, 0, "x");
+    Hits(p, ChKick, 0, Bars("q...q...q...q...", 2) + Bars("k...k...k...k...", 3) + "k...k...k...kkkk");
+    Hits(p, ChHats, 32, Bars("i.h.i.h.i.h.i.h.", 2) + Bars("h.o.h.o.h.o.h.o.", 1) + "hiohhiohhiohHHHH");
+    Hits(p, ChSnare, 64, "....c.......c... ....c...c.s.sSSS");
+    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Am:16 F:16"), N("E2"), "R...............", 0);
+    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("E2"),
+              "R.R.R.R8R.R.R.R5", 0);
+    Line(p, ChAnswer, InsBell, 0, "E5:2/40 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/36 G5:2 E5:4 C5:2/28 D5:2");
+    WriteArpeggio(On(p, ChArp), 32, 64, InsPluck, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("C4"),
+                  "0 1 2 3 4 3 2 1", 2, 26);
+    Line(p, ChLead, InsFlute, 64, "A4:3/36 C5:1 E5:4 D5:8 | C5:4 B4:4 G4:8");
+    Ramp(p, ChColour, InsWind, N("C5"), 64, 96, 4, 40);
+    return p;
+}
+
+// ----- A three-bar breath before the theme; also leads into the hall (orders 3, 23) -----
+
+XmPattern Bridge() {
+    XmPattern p = NewPattern(48);
+    auto chords = ParseProgression("Dm7:16 F:16 Esus4:8 E:8");
+    WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 30);
+    Hits(p, ChPerc, 0, "x");
+    Hits(p, ChKick, 0, "k.......k....... k.......k.....k. k...k...k...k.k.");
+    Hits(p, ChSnare, 0, "........c....... ........c.....g.");
+    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56);
+    Hits(p, ChHats, 0, Bars("h.i.h.i.h.i.h.i.", 2) + "hihihihiHiHiHHHH");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.....R.R.....8.", 0);
+    Line(p, ChLead, InsFlute, 0, "D5:8/40 E5:8 | F5:8 A5:8 | G#5:8 B5:6 r:2");
+    WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
+    Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
+    return p;
+}
+
+// ----- The main theme: A and its answer B (orders 4-6, again in the credits at 32-33) -----
+
+const char* ThemeA = "A4:3 C5:1 E5:4 D5:2 C5:2 B4:2 C5:2 | A4:6 G4:2 A4:4 C5:4 | E5:6 D5:2 D5:4 B4:2 G4:2 | "
+                     "G#4:2 B4:2";
+const char* ThemeB = "C5:4 F5:4 E5:2 D5:2 C5:4 | B4:4 D5:4 G5:6 F5:2 | E5:4 D5:2 C5:2 B4:2 C5:2 A4:4 | "
+                     "B4:2 G#4:2";
+
+void FullGroove(XmPattern& p, int bars) {
+    Hits(p, ChKick, 0, Bars("k...k...k...k...", bars) + "k.kk");
+    Hits(p, ChSnare, 0, Bars("....c.......c...", bars - 1) + "....c.......c.g." + "sSsS");
+    Hits(p, ChHats, 0, Bars("hiohhiohhiohhioh", bars) + "hhhh");
+}
+
+XmPattern ThemeAPattern() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("Am:16 F:16 C:8 G:8 E:4");
+    FullGroove(p, 3);
+    Hits(p, ChPerc, 0, "x");
+    Hits(p, ChPerc, 48, "T.m.");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.RR.R8.R.RR.R5.", 0);
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 1", 2, 20);
+    Line(p, ChLead, InsSawLead, 0, ThemeA);
+    LineAt(p, ChAnswer, InsSawLead, 3, 16, ThemeA);
+    return p;
+}
+
+XmPattern ThemeBPattern() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("F:16 G:16 Em:8 Am:8 E7:4");
+    FullGroove(p, 3);
+    Hits(p, ChPerc, 0, "x");
+    Hits(p, ChPerc, 40, "y...y...T.mt");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.RR.R8.R.RR.R5.", 0);
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 3", 2, 20);
+    Line(p, ChLead, InsSawLead, 0, ThemeB);
+    LineAt(p, ChAnswer, InsSawLead, 3, 16, ThemeB);
+    Line(p, ChColour, InsChoir, 0, "A5:16/26 B5:16 G5:8 A5:8 G#5:4");
+    return p;
+}
+
+// ----- Space: airy arpeggios over light drums (orders 7, 21, 31) -----
+
+XmPattern Space() {
+    XmPattern p = NewPattern(64);
+    auto chords = ParseProgression("Fmaj7:16 Em7:16 Dm7:16 Esus4:8 E:8");
+    Hits(p, ChKick, 0, Bars("k.......k.......", 3) + "k.......k...k.k.");
+    Hits(p, ChSnare, 0, Bars("........r.......", 3) + "........r...r.rr");
+    Hits(p, ChHats, 0, Bars("i.i.i.i.i.i.i.i.", 4));
+    Hits(p, ChPerc, 0, Bars("y...y...y...y...", 4));
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.............R.", 0);
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
+    WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C5"), "0 1 2 3 4 5 6 7", 1, 20);
+    Line(p, ChLead, InsFlute, 0, "E5:8/38 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
+    Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 G#5:16");
+    Line(p, ChColour, InsWind, 0, "A4:64/22");
+    return p;
+}
+
+// ----- A swell: strings rise, a riser and a roll (orders 8, 20) -----
+
+XmPattern Swell() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("Dm7:16 F:16 G:16 E:4");
+    // A step louder every row; each chord starts where the slide has brought the one before.
+    WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 0);
+    const int startVolume[4] = {14, 30, 46, 62};
+    for (int r = 0; r < 52; r++)
+        for (int c = ChPadLow; c <= ChPadHigh; c++) {
+            Effect(p, c, r, 0xE, 0xA1);
+            if (r % 16 == 0) SetVolumeColumn(On(p, c), r, 0x10 + startVolume[r / 16]);
+        }
+    Hits(p, ChPerc, 0, "X");
+    Hits(p, ChKick, 0, "q.......q....... k...k...k...k... k.k.k.k.k.k.k.k. Kuut");
+    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 10, 50);
+    for (int r = 32; r < 48; r++) Effect(p, ChSnare, r, 0xE, r < 40 ? 0x93 : 0x92);
+    Hits(p, ChSnare, 48, "SSSS");
+    Hits(p, ChHats, 16, Bars("h.h.h.h.h.h.h.h.", 2));
+    Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 48);
+    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Dm7:16 F:16"), N("E2"), "R...............", 0);
+    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("G:16 E:4"), N("E2"), "R.R.R.R.R.R.R.R.", 0);
+    Line(p, ChLead, InsSawLead, 32, "D5:8/30 E5:4 F5:4 | G#5:4/44");
+    return p;
+}
+
+// ----- The groove: tower (orders 9, 12) -----
+
+XmPattern Tower() {
+    XmPattern p = NewPattern(64);
+    auto chords = ParseProgression("Am7:16 Cmaj7:16 D9:16 Fmaj7:8 E7:8");
+    Hits(p, ChKick, 0, Bars("k...k...k...k...", 3) + "k...k...k...k.kk");
+    Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......cCsS");
+    Hits(p, ChHats, 0, Bars("hihohihohihohiho", 4));
+    Hits(p, ChPerc, 0, "x");
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.RR.R8RR.R.R8.R", 0);
+    WriteChordHits(Pads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
+    Line(p, ChLead, InsSawLead, 0,
+         "A4:2/40 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
+         "D5:2 A5:2 .:2 F#5:2 D5:2 .:2 C5:2 D5:2 | C5:4 A4:4 B4:4 G#4:4");
+    Line(p, ChColour, InsChoir, 0, "E5:16/24 E5:16 F#5:16 E5:16");
+    WriteArpeggio(On(p, ChArp), 0, 64, InsPluck, chords, N("A3"), "0 2 1 3", 2, 18);
+    return p;
+}
+
+// ----- The wheel: the groove with a new lead (orders 10, 11, 13, and the finale 35-36) -----
+
+XmPattern WheelA() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("Am:16 Fmaj7:16 G:16 E7:4");
+    FullGroove(p, 3);
+    Hits(p, ChPerc, 0, "x............... y...y...y...y... x............... Tmtt");
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
+    WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x...x.", 20);
+    Line(p, ChLead, InsPulseLead, 0,
+         "E5:2/40 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
+         "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
+    LineAt(p, ChAnswer, InsPulseLead, 3, 14,
+           "E5:2 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | D5:2 E5:2 G5:4 B5:4 D6:1");
+    Line(p, ChColour, InsStrings, 0, "A4:16/22 A4:16 B4:16 G#4:4");
+    return p;
+}
+
+XmPattern WheelB() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("Dm7:16 Am:16 Bbmaj7:16 E7:4");
+    FullGroove(p, 3);
+    Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
+    WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x..x.x", 20);
+    Line(p, ChLead, InsPulseLead, 0,
+         "F5:2/40 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
+         "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
+    Line(p, ChAnswer, InsBell, 0, "D6:16/20 C6:16 D6:16 E6:4");
+    Line(p, ChColour, InsStrings, 0, "F4:16/22 E4:16 F4:16 G#4:4");
+    return p;
+}
+
+// ----- The climb: seven chords upward, then thinning out (orders 14-15; 34 climbs into the finale) -----
+
+XmPattern Climb() {
+    XmPattern p = NewPattern(56);
+    auto chords = ParseProgression("F:8 G:8 Am:8 Bb:8 C:8 D:8 E:8");
+    Hits(p, ChKick, 0, Bars("k...k...", 6) + "k.k.kkkk");
+    Hits(p, ChSnare, 0, Bars("....c...", 5) + "..g.c.g.zzzzZZZZ");
+    Hits(p, ChHats, 0, Bars("hiHi", 14));
+    Hits(p, ChPerc, 0, "x");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("F2"), "R.R8R.R8", 0);
+    WriteChords(Pads(p), 0, InsStrings, chords, N("D5"), 32);
+    // Each step of the line slides up into the next chord.
+    Line(p, ChLead, InsSawLead, 0,
+         "C5:6/40 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
+         "A5:6 B5:2!308 | B5:8~446");
+    WriteArpeggio(On(p, ChArp), 0, 56, InsArp, chords, N("F4"), "0 1 2 3", 1, 18);
+    Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 40);
+    return p;
+}
+
+XmPattern Thinning() {
+    XmPattern p = NewPattern(64);
+    auto chords = ParseProgression("Am:16 Fmaj7:16 Dm7:16 E7sus4:8 E:8");
+    Hits(p, ChKick, 0, "k...k...k...k... k...k...k...k... k.......k....... ................");
+    Hits(p, ChSnare, 0, "....c.......c... ........c....... ................ ................");
+    Hits(p, ChHats, 0, "hihohihohihohiho h.o.h.o.h.o.h.o. i.i.i.i.i.i.i.i. i...i...i...i...");
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.......R.....R.", 0);
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 26);
+    Line(p, ChArp, InsElectricPiano, 0,
+         "E5:4/30 C5:4 A4:4 C5:4 | E5:4 C5:4 A4:8 | F5:4 D5:4 A4:4 F4:4 | E4:8/24 G#4:8");
+    Line(p, ChLead, InsFlute, 0, "C6:8/34 B5:4 A5:4 | G5:8 E5:8 | F5:6 E5:2 D5:8 | E5:16/28~446");
+    Line(p, ChColour, InsDrone, 32, "A2:32/30");
+    // The last bar fades out so that what follows can start from a quiet place.
+    for (int r = 48; r < 64; r++)
+        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChLead}) Effect(p, c, r, 0xA, 0x01);
+    return p;
+}
+
+// ----- Bubbles: still, rising, tumbling (orders 16, 17-19) -----
+
+// Blips that rise: the first slide sets the speed and 100 repeats it from memory.
+void Bubbles(XmPattern& p, int row, const char* notes, int step) {
+    int r = row;
+    for (const char* n = notes; *n;) {
+        char name[4] = {0};
+        int k = 0;
+        while (*n && *n != ' ' && k < 3) name[k++] = *n++;
+        while (*n == ' ') n++;
+        XmCell* cell = CellAt(On(p, ChColour), r);
+        cell->note = N(name);
+        cell->instrument = InsBubble;
+        cell->volume = 0x10 + 32;
+        Effect(p, ChColour, r, 1, 0x18);
+        for (int s = 1; s < step; s++) Effect(p, ChColour, r + s, 1, 0x00);
+        r += step;
+    }
+}
+
+XmPattern BubblesStill() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("C:16 Am:16 F:16 G:4");
+    Hits(p, ChSnare, 0, Bars("..l...l...l...l.", 3) + "l.ll");
+    Hits(p, ChHats, 0, Bars("i...i...i...i...", 3) + "i.i.");
+    WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C4"), "0 2 1 2 3 2 1 2", 2, 34);
+    Line(p, ChLead, InsMarimba, 0,
+         "E5:6/36 G5:2 C6:4 G5:4 | A5:6 C6:2 E6:4 C6:4 | F5:6 A5:2 C6:8 | D6:2 B5:2");
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 20);
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.......5.......", 0);
+    Bubbles(p, 4, "C5 G5 E5 C6 A4 E5 C5 A5 F4 C5 A4 F5 G4", 4);
+    return p;
+}
+
+XmPattern BubblesRising() {
+    XmPattern p = NewPattern(64);
+    auto chords = ParseProgression("C:16 G:16 Am:16 F:8 G:8");
+    Hits(p, ChKick, 0, Bars("k..k..k.k..k..k.", 3) + "k..k..k.k.kkK...");
+    Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......CCCC");
+    Hits(p, ChHats, 0, Bars("hrhhhrhhhrhhhrhh", 4));
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R..R..R.R..R..8.", 0);
+    // Arpeggio effects on the organ: major chords as 047, minor as 037.
+    Line(p, ChPadLow, InsOrgan, 0,
+         "C5:4/24~047 . C5:4~047 . | G4:4~047 . G4:4~047 . | A4:4~037 . A4:4~037 . | "
+         "F4:4~047 . G4:4~047 .");
+    WriteArpeggio(On(p, ChArp), 0, 64, InsMarimba, chords, N("C5"), "0 1 2 3 2 1", 1, 26);
+    Line(p, ChLead, InsPulseLead, 0,
+         "G5:2/38 C6:2 . E6:2 D6:2 C6:2 G5:4 | B5:2 D6:2 . G6:2 F6:2 D6:2 B5:4 | "
+         "C6:2 E6:2 . A6:2 G6:2 E6:2 C6:4 | A5:4 C6:4 B5:4 D6:4");
+    Bubbles(p, 0, "C5 E5 G5 C6 B4 D5 G5 B5 A4 C5 E5 A5 F4 A4 G4 B4", 4);
+    return p;
+}
+
+XmPattern BubblesTumbling() {
+    XmPattern p = NewPattern(52);
+    auto chords = ParseProgression("F:16 Em:16 Dm:16 G:4");
+    Hits(p, ChKick, 0, Bars("k..k..k.k..k..k.", 3) + "k.k.");
+    Hits(p, ChSnare, 0, Bars("....c.......c..g", 3) + "CCCC");
+    Hits(p, ChHats, 0, Bars("hrhhhrhhhrhhhrhh", 3) + "hhhh");
+    Hits(p, ChPerc, 0, "x.......T.m.t... ....x.......T.m. t........... TTmmtttt");
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R..R..R.R..R..8.", 0);
+    WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "x..x..x.x..x..x.", 22);
+    // Falling lines: each note drops by portamento down before the next.
+    Line(p, ChLead, InsPulseLead, 0,
+         "C6:4/38~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
+    WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C5"), "3 2 1 0", 1, 26);
+    Line(p, ChColour, InsBubble, 0,
+         "C6:2/30!210 . F5:2 . A5:2 . C5:2 . B5:2 . G5:2 . E5:2 . B4:2 . "
+         "A5:2 . F5:2 . D5:2 . A4:2 . G4:4");
+    return p;
+}
+
+// ----- The hall: darker and heavier, half-time, A Phrygian (orders 24-26) -----
+
+void HallDrums(XmPattern& p, int bars, bool busy) {
+    Hits(p, ChKick, 0, Bars(busy ? "K.....k...k..k.." : "K.....k...k.....", bars));
+    Hits(p, ChSnare, 0, Bars(busy ? "........S.....g." : "........S.......", bars));
+    Hits(p, ChHats, 0, Bars(busy ? "hhHhhhHhhhHhhhHh" : "h.H.h.H.h.H.h.H.", bars));
+}
+
+XmPattern HallA() {
+    XmPattern p = NewPattern(116);
+    auto chords = ParseProgression("Am:16 Bb:16 Am:16 Gm:16 Am:16 Bb:16 C:16 E:4");
+    HallDrums(p, 7, false);
+    Hits(p, ChKick, 112, "KuTt");
+    Hits(p, ChPerc, 0, "X");
+    Hits(p, ChPerc, 64, "X");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.......R.R.8...", 0);
+    WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x.....x.....x...", 26);
+    Line(p, ChColour, InsChoir, 0, "A4:16/30 Bb4:16 A4:16 G4:16 A4:16 Bb4:16 C5:16 B4:4");
+    Line(p, ChLead, InsSawLead, 64,
+         "E5:6/36 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 A4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
+    Line(p, ChAnswer, InsDrone, 0, "A2:64/34 A2:52");
+    return p;
+}
+
+XmPattern HallB() {
+    XmPattern p = NewPattern(66);
+    auto chords = ParseProgression("Dm:16 Bb:16 Gm:16 A:18");
+    HallDrums(p, 4, true);
+    Hits(p, ChSnare, 64, "SS");
+    Hits(p, ChPerc, 0, Bars("X............... y...y...y...y...", 2) + "XX");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.R.....R.R.8.R.", 0);
+    WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
+    Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:18");
+    Line(p, ChLead, InsSawLead, 0,
+         "D5:4/38 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
+    LineAt(p, ChAnswer, InsSawLead, 3, 14,
+           "D5:4 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:7");
+    return p;
+}
+
+XmPattern HallC() {
+    XmPattern p = NewPattern(112);
+    auto chords = ParseProgression("Am:16 F:16 Dm:16 E:16 Am:16 Bb:16 E7:16");
+    HallDrums(p, 6, true);
+    Hits(p, ChKick, 96, "K.....k...k.k.kk");
+    Hits(p, ChSnare, 96, "........S...ZZZZ");
+    Hits(p, ChPerc, 0, "X");
+    Hits(p, ChPerc, 64, "X");
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.R.....R.R.8.R.", 0);
+    WriteChords(Pads(p), 0, InsStrings, chords, N("A4"), 30);
+    Line(p, ChColour, InsChoir, 64, "A5:16/28 Bb5:16 G#5:16");
+    Line(p, ChLead, InsSawLead, 0,
+         "A5:6/38 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
+         "C6:6 B5:2 A5:4 E5:4 | F5:6 G5:2 A5:4 Bb5:4 | G#5:16~446");
+    Line(p, ChArp, InsBell, 64, "E6:16/22 F6:16 E6:16");
+    return p;
+}
+
+// ----- The walker: a walking bass and a steady swing (orders 27-29) -----
+
+XmPattern Walker() {
+    XmPattern p = NewPattern(64);
+    auto chords = ParseProgression("Am7:16 D9:16 Gmaj7:16 E7:16");
+    Hits(p, ChKick, 0, Bars("k...k...k...k...", 4));
+    Hits(p, ChSnare, 0, Bars("....r.......r..d", 3) + "....r.......r.gg");
+    Hits(p, ChPerc, 0, Bars("y..yy..yy..yy..y", 4));
+    Hits(p, ChHats, 0, Bars("....h.......h...", 4));
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R...3...5...a...", 0);
+    WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "..x.....x..x....", 28);
+    Line(p, ChLead, InsFlute, 0,
+         "E5:2/38 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
+         "F5:4 E5:4 D5:4 G#5:4");
+    Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G4:4 .:8");
+    return p;
+}
+
+// ----- The finale's last phrase: broad, in half time, slowing down into the fills (order 37) -----
+
+XmPattern FinaleEnd() {
+    XmPattern p = NewPattern(52);
+    // One beat of sixteenths, then eighth-note rows (speed 12), then a ritardando on the last four rows:
+    // 4 x 6 + 44 x 12 + 14 + 15 + 17 + 19 = 617 ticks, which puts the fills exactly where the pictures want.
+    Effect(p, ChKick, 4, 0xF, 12);
+    const int slowing[4] = {14, 15, 17, 19};
+    for (int i = 0; i < 4; i++) Effect(p, ChKick, 48 + i, 0xF, slowing[i]);
+    Hits(p, ChSnare, 0, "ssSS");
+    Hits(p, ChPerc, 4, "X");
+    Hits(p, ChPerc, 36, "X");
+    Hits(p, ChPerc, 48, "X");
+    // From row 4 a row is an eighth note: two rows a beat.
+    Hits(p, ChSnare, 4, Bars("..S...S.", 5) + "..SS" + "ZZZZ");
+    Hits(p, ChKick, 4, Bars("K...K...", 5) + "K.K." + "K...");
+    Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
+    auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
+    WriteChords(Pads(p), 4, InsStrings, chords, N("C5"), 34);
+    WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("E2"), "R.8.", 0);
+    Line(p, ChLead, InsSawLead, 4,
+         "A4:2/44 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
+         "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
+    Line(p, ChColour, InsChoir, 4, "A5:16/34 G5:16 A5:12 G#5:4");
+    return p;
+}
+
+// ----- Fills: two beats of sixteenth-note triplets at speed 4 (orders 38-42) -----
+
+XmPattern Fill() {
+    XmPattern p = NewPattern(12);
+    Effect(p, ChKick, 0, 0xF, 4);
+    Hits(p, ChKick, 0, "K.....k..k..");
+    Hits(p, ChSnare, 0, "..SgSsgS.SSS");
+    Hits(p, ChPerc, 0, "uTTmmtt.uTmt");
+    WriteChordHits(Pads(p), 0, InsBrass, ParseProgression("E7:12"), N("B4"), "x.....x.....", 30);
+    WriteBass(On(p, ChBass), 0, InsSawBass, ParseProgression("E:12"), N("E2"), "R.....8.....", 0);
+    Line(p, ChLead, InsSawLead, 0, "B5:6/40 G#5:6");
+    // The last row breaks to the next order explicitly; after order 42 that is the ring-out.
+    Effect(p, ChAnswer, 11, 0xD, 0x00);
+    return p;
+}
+
+// ----- The ring-out: slow (speed 8, BPM 35), the opening motif over the last chord (order 43) -----
+
+XmPattern RingOut() {
+    XmPattern p = NewPattern(49);
+    Effect(p, ChKick, 0, 0xF, 8);
+    Effect(p, ChSnare, 0, 0xF, 35);
+    Hits(p, ChKick, 0, "K");
+    Hits(p, ChPerc, 0, "X");
+    Line(p, ChBass, InsSubBass, 0, "A1:24/48 .:25");
+    WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:24 Fmaj7:12 Am:13"), N("C5"), 34);
+    Line(p, ChColour, InsDrone, 0, "A2:49/40");
+    Line(p, ChAnswer, InsBell, 1,
+         "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:3 G5:1 E5:2 C5:1 D5:1 | "
+         "E5:1/30 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:8/24 .:14");
+    Line(p, ChLead, InsStrings, 24, "C6:12/26 E6:13");
+    // A slow fade over the last rows; never silent, since the song goes round again.
+    for (int r = 36; r < 48; r += 2)
+        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChColour, ChLead}) Effect(p, c, r, 0xE, 0xB2);
+    Effect(p, ChAnswer, 48, 0xD, 0x00);
+    return p;
+}
+
+} // namespace
+
+XmModule ComposeSong() {
+    XmModule song;
+    song.channelCount = ChannelCount;
+    song.restartPosition = 0;
+    song.defaultSpeed = 6;
+    song.defaultBpm = 132;
+    song.instruments = MakeInstruments();
+    song.patterns = {
+        Intro(),           // 0: 32 rows
+        Build(),           // 1: 96
+        Bridge(),          // 2: 48
+        ThemeAPattern(),   // 3: 52
+        ThemeBPattern(),   // 4: 52
+        Space(),           // 5: 64
+        Swell(),           // 6: 52
+        WheelA(),          // 7: 52
+        WheelB(),          // 8: 52
+        Climb(),           // 9: 56
+        FinaleEnd(),       // 10: 52
+        Walker(),          // 11: 64
+        BubblesStill(),    // 12: 52
+        RingOut(),         // 13: 49
+        Fill(),            // 14: 12
+        Tower(),           // 15: 64
+        Thinning(),        // 16: 64
+        HallA(),           // 17: 116
+        HallC(),           // 18: 112
+        HallB(),           // 19: 66
+        BubblesTumbling(), // 20: 52
+        BubblesRising(),   // 21: 64
+    };
+    song.orders = {
+        0,  0,                    // opening
+        1,  2,  3,  4,  3,        // build, bridge, theme A, B, A
+        5,  6,                    // space, swell
+        15, 7,  8,  15, 7,        // tower, wheel, tower again
+        9,  16,                   // climb, thinning
+        12, 21, 20, 21,           // bubbles: still, rising, tumbling, rising
+        6,  5,  16, 2,            // terrain: swell, then the calm passage
+        17, 19, 18,               // the hall
+        11, 11, 11,               // the walker
+        16, 5,                    // breakdown
+        3,  4,  9,                // credits: the theme at its height
+        7,  8,  10,               // finale
+        14, 14, 14, 14, 14,       // fills
+        13,                       // ring-out
+        0,  0,  1,  2,  3,  4, 3, // and round again
+    };
+    return song;
+}
