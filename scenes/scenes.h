@@ -44,6 +44,7 @@ struct ScheduleRow {
 void RunTimeline();                            // reads the song position, draws this frame's scene
 void RunTimelineAt(int order, double time);    // draws the scene for a given song position
 const ScheduleRow& FindScheduleRow(int order); // the schedule row that covers an order index
+int RecordsSectionStart(int order);            // 1 when the first frame of this order starts a section
 
 // --- Section clock -------------------------------------------------------------
 

@@ -49,6 +49,11 @@ const ScheduleRow& FindScheduleRow(int order) {
     return scheduleRows[0];
 }
 
+int RecordsSectionStart(int order) {
+    const ScheduleRow& row = FindScheduleRow(order);
+    return row.mark != markNone && order == row.firstOrder;
+}
+
 void RunTimeline() {
     RunTimelineAt(MusicOrder(), MusicTime());
 }

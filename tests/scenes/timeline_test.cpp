@@ -59,8 +59,7 @@ TEST(Schedule, SectionsSpanFromOneStartToTheNext) {
                                   32, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35};
     ResetSectionClock();
     for (int order = 0; order <= 50; order++) {
-        const ScheduleRow& row = FindScheduleRow(order);
-        if (row.mark != markNone && order == row.firstOrder) MarkSectionStartAt(order, 1000.0 * order);
+        if (RecordsSectionStart(order)) MarkSectionStartAt(order, 1000.0 * order);
         EXPECT_EQ(sectionOrder, sectionStartOf[order]) << "order " << order;
     }
 }
