@@ -1,0 +1,244 @@
+#include <GL/gl.h>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "app/runtime.h"
+#include "geom/geom.h"
+#include "tests/geom/gl_record.h"
+
+namespace {
+
+TEST_F(GeomTest, ThornStalkLevelsAndThorns) {
+    struct Case {
+        unsigned segments;
+        float sway;
+        int quads;
+        int minThornLevels; // levels that may carry thorns: u > 1
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 4, 0}, {2, 0, 8, 0}, {2, 1.5f, 8, 0}, {12, 0, 48, 10}};
+    for (const Case& c : cases) {
+        StartGlRecord();
+        DrawThornStalk(0.4, 1, 2, 3, 0.3f, c.segments, -1, 17, 0.8f, c.sway, 1.5f);
+        StopGlRecord();
+        EXPECT_EQ(RecordedCount(GL_QUADS), 4 * c.quads) << c.segments;
+        if (c.segments <= 2) {
+            EXPECT_EQ(RecordedCount(GL_TRIANGLES), 0) << "no thorn below the third level";
+        }
+    }
+    // Square cross-section: -0.5..0.5 widths in x, 0..1 in z, at the first level's bottom without offsets.
+    StartGlRecord();
+    DrawThornStalk(2, 0, 0, 0, 0.3f, 2, -1, 3, 1, 0, 1);
+    StopGlRecord();
+    const RecordedVertex* q = glRecord.vertices.data();
+    EXPECT_DOUBLE_EQ(q[0].local[0], -1);
+    EXPECT_DOUBLE_EQ(q[0].local[2], 2);
+    EXPECT_DOUBLE_EQ(q[1].local[0], 1);
+    EXPECT_FLOAT_EQ(q[2].tex[1], 1); // 2 (u + 1) / segments
+    EXPECT_FLOAT_EQ(q[2].local[1], 1);
+}
+
+TEST_F(GeomTest, ThornStalkIsFixedBySeedAndSway) {
+    struct Case {
+        float sway;
+        float animA, animB;
+        bool same;
+    };
+    const Case cases[] = {{0, 0, 5, true}, {0.5f, 1, 1, true}, {0.5f, 1, 2, false}};
+    for (const Case& c : cases) {
+        std::vector<RecordedVertex> runs[2];
+        unsigned after[2];
+        for (int r = 0; r < 2; r++) {
+            animTime = r ? c.animB : c.animA;
+            StartGlRecord();
+            DrawThornStalk(0.5, 0, 0, 0, 0.4f, 9, -1, 23, 1, c.sway, 2);
+            StopGlRecord();
+            runs[r] = glRecord.vertices;
+            after[r] = RandState();
+        }
+        EXPECT_EQ(after[0], after[1]);
+        bool same = runs[0].size() == runs[1].size();
+        for (size_t i = 0; same && i < runs[0].size(); i++) {
+            for (int a = 0; a < 3; a++) same = same && runs[0][i].local[a] == runs[1][i].local[a];
+        }
+        EXPECT_EQ(same, c.same) << "sway " << c.sway;
+    }
+}
+
+TEST_F(GeomTest, ThornStalkRandCalls) {
+    // Per level with sway 0: three digits; from the third level on, thorn tests and five per thorn.
+    Srand(31);
+    int expected = 0;
+    for (int u = 0; u < 6; u++) {
+        Rand();
+        Rand();
+        Rand();
+        expected += 3;
+        if (u > 1) {
+            for (int i = 0;; i++) {
+                expected++;
+                if (!(Rand() % 5 > i)) break;
+                for (int k = 0; k < 5; k++) Rand();
+                expected += 5;
+            }
+        }
+    }
+    unsigned before = (Srand(31), RandState());
+    StartGlRecord();
+    DrawThornStalk(0.5, 0, 0, 0, 0.4f, 6, -1, 31, 1, 0, 2);
+    StopGlRecord();
+    EXPECT_EQ(RandCallsBetween(before, RandState()), expected);
+    EXPECT_EQ(RecordedCount(GL_TRIANGLES), 6 * (expected - 18 - 4) / 6);
+}
+
+TEST_F(GeomTest, BrickWallOneCell) {
+    brightness = 0.8f;
+    Srand(4);
+    unsigned before = (Srand(4), RandState());
+    int g = Rand() % 300, r1 = Rand(), r2 = Rand(), r3 = Rand();
+    (void)r1;
+    (void)r2;
+    StartGlRecord();
+    DrawBrickWall(10, 20, 30, 0, 0, 0, 1, 1, 1, 1, 4);
+    StopGlRecord();
+    EXPECT_EQ(RandCallsBetween(before, RandState()), 4);
+    ASSERT_EQ(RecordedCount(GL_QUADS), 48);
+    // The brick: centred at local (0.8, 0, z offset), the wall centred on (x, y) by the translate.
+    double cx = 0, cy = 0, cz = 0;
+    for (int i = 0; i < 24; i++) {
+        cx += glRecord.vertices[i].eye[0] / 24;
+        cy += glRecord.vertices[i].eye[1] / 24;
+        cz += glRecord.vertices[i].eye[2] / 24;
+    }
+    EXPECT_NEAR(cx, 10 - 1.05 + 0.8, 1e-5);
+    EXPECT_NEAR(cy, 20 - 0.55, 1e-5);
+    EXPECT_NEAR(cz, 30 - 0.3 + r3 % 300 / 1000.0 - 0.15, 1e-5);
+    EXPECT_NEAR(glRecord.vertices[0].colour[0], (g / 1000.0 + 0) * 0.8, 1e-6);
+    // Backing: a zero-thickness 2.1 x 1.1 slab, in the grey 0.5 * brightness it leaves behind.
+    for (int i = 24; i < 48; i++) {
+        const RecordedVertex& v = glRecord.vertices[i];
+        EXPECT_NEAR(std::fabs(v.eye[0] - 10), 1.05, 1e-5);
+        EXPECT_NEAR(std::fabs(v.eye[1] - 20), 0.55, 1e-5);
+        EXPECT_NEAR(v.eye[2], 29.7, 1e-5);
+        EXPECT_FLOAT_EQ(v.colour[0], 0.4f);
+    }
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[1], 0.4f);
+    EXPECT_EQ(glRecord.depth, 0);
+    brightness = 1;
+}
+
+// Cells of a broken wall that are gaps, by the digit the layout draws per cell.
+std::vector<int> GapCells(int seed, int cells) {
+    Srand(seed);
+    std::vector<int> gaps;
+    for (int cell = 0; cell < cells; cell++) {
+        Rand(); // grey
+        if (Rand() % 10 > 7) {
+            gaps.push_back(cell);
+        } else {
+            for (int k = 0; k < 5; k++) Rand();
+        }
+    }
+    return gaps;
+}
+
+TEST_F(GeomTest, BrokenWallModesShareTheGaps) {
+    const int columns = 6, rows = 5, seed = 13;
+    std::vector<int> gaps = GapCells(seed, columns * rows);
+    ASSERT_FALSE(gaps.empty());
+    struct Case {
+        unsigned char mode, shafts;
+        int shaftQuads, brickQuads;
+    };
+    int bricks = columns * rows - (int)gaps.size();
+    const Case cases[] = {
+        {0, 1, 0, bricks * 12},
+        {1, 1, (int)gaps.size() * 2, 0},
+        {2, 1, (int)gaps.size() * 2, bricks * 12},
+        {2, 0, 0, bricks * 12},
+        {7, 1, 0, 0},
+    };
+    unsigned after[5];
+    int index = 0;
+    for (const Case& c : cases) {
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        StartGlRecord();
+        DrawBrokenBrickWall(0, 5, 5, 0, 90, 0, 1, columns, rows, 1, seed, c.shafts, c.mode);
+        StopGlRecord();
+        after[index++] = RandState();
+        EXPECT_EQ(RecordedCount(GL_QUADS), 4 * (c.shaftQuads + c.brickQuads)) << int(c.mode);
+        // Each shaft (two quads) enables blending and then culling again.
+        EXPECT_EQ(RecordedCalls(callEnable), c.shaftQuads) << int(c.mode);
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    }
+    for (int i = 1; i < 5; i++) EXPECT_EQ(after[i], after[0]);
+    // In mode 1 the shafts stand exactly at the gaps: x of the first shaft from its column.
+    StartGlRecord();
+    DrawBrokenBrickWall(0, 0, 0, 0, 0, 0, 1, columns, rows, 1, seed, 1, 1);
+    StopGlRecord();
+    int column = gaps[0] % columns, row = gaps[0] / columns;
+    EXPECT_NEAR(glRecord.vertices[0].local[0], (column - 0.5) * 2.1, 1e-5);
+    EXPECT_NEAR(glRecord.vertices[0].local[1], (row + 0.5) * 1.1, 1e-5);
+    EXPECT_NEAR(glRecord.vertices[2].local[2], -(row + 0.5), 1e-5);
+    EXPECT_FLOAT_EQ(glRecord.vertices[0].colour[0], 0.4f);
+    EXPECT_FLOAT_EQ(glRecord.vertices[2].colour[0], 0);
+}
+
+TEST_F(GeomTest, BranchedTrunkPiecesBranchesAndDraws) {
+    struct Case {
+        float segments;
+        int branchMode;
+        int trunkPieces, branches, branchSlices, randCalls;
+    };
+    const Case cases[] = {
+        {3, 0, 2, 0, 4, 6},   {4, 0, 3, 1, 4, 8 + 3},    {4, 1, 3, 1, 8, 8 + 3}, {4, 2, 3, 0, 4, 8},
+        {10, 2, 9, 0, 4, 20}, {10, 0, 9, 5, 4, 20 + 15}, {1, 0, 0, 0, 4, 2},
+    };
+    for (const Case& c : cases) {
+        unsigned before = (Srand(8), RandState());
+        StartGlRecord();
+        DrawBranchedTrunk(0, 0, 0, 0.3f, c.segments, 8, 0, 1, 1, c.branchMode);
+        StopGlRecord();
+        EXPECT_EQ(RandCallsBetween(before, RandState()), c.randCalls) << c.segments << " " << c.branchMode;
+        EXPECT_EQ(RecordedCount(GL_QUADS), 4 * (8 * c.trunkPieces + c.branchSlices * c.branches))
+            << c.segments << " " << c.branchMode;
+    }
+    // The trunk tapers from baseRadius to baseRadius / segments at its top; the first piece starts at
+    // the first step of the walk.
+    Srand(8);
+    double x0 = 0.3 - Rand() % 600 / 1000.0;
+    double z0 = 0.3 - Rand() % 600 / 1000.0;
+    StartGlRecord();
+    DrawBranchedTrunk(1, 2, 3, 0.3f, 5, 8, 0, 1.5f, 2, 2);
+    StopGlRecord();
+    const RecordedVertex& base = glRecord.vertices[0];
+    EXPECT_NEAR(std::hypot(base.local[0] - 1 - x0, base.local[2] - 3 - z0), 2, 1e-5);
+    EXPECT_FLOAT_EQ(base.local[1], 2);
+    const RecordedVertex& top = glRecord.vertices[4 * 8 * 3 + 2];
+    EXPECT_FLOAT_EQ(top.local[1], 2 + 4 * 1.5f);
+}
+
+TEST_F(GeomTest, AssembliesLeaveMatricesBalanced) {
+    const std::function<void()> calls[] = {
+        [] { DrawBrickWall(0, 5, -5, 0, 90, 0, 1, 10, 10, 1, 1); },
+        [] { DrawBrickWall(0, 5, -5, 10, 20, 30, 0, 3, 2, 0.5f, 2); },
+        [] { DrawBrokenBrickWall(30, 5, 5, 0, 90, 0, 1, 20, 13, 1, 1, 1, 2); },
+        [] { DrawBranchedTrunk(0, 0, 0, 0.0001f, 150, 3, 1, 1, 1, 1); }, // beyond its limits: no crash
+        [] { DrawThornStalk(0.3, 0, 0, 0, 0.2f, 8, -1, 9, 1, 0, 0.0001f); },
+    };
+    for (const auto& call : calls) {
+        StartGlRecord();
+        call();
+        StopGlRecord();
+        EXPECT_EQ(glRecord.depth, 0);
+        EXPECT_EQ(glRecord.lowest, 0);
+        EXPECT_EQ(glRecord.openBegins, 0);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+} // namespace
