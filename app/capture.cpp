@@ -61,7 +61,7 @@ void CaptureAdvanceTo(long long* position, long long target, std::vector<short>*
 
 void CaptureMarkSections() {
     int order = MusicOrder();
-    if (FindScheduleRow(order).mark != markNone) MarkSectionStartAt(order, MusicTime());
+    if (RecordsSectionStart(order)) MarkSectionStartAt(order, MusicTime());
 }
 
 static void ResetSectionClock() {
