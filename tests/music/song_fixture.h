@@ -38,3 +38,14 @@ inline void StartSong(Song* song) {
     InitMixer(44100);
     ResetSongPosition(song);
 }
+
+// Runs ticks of the song and returns the (order, row) seen at each row tick.
+inline std::vector<std::pair<int, int>> RowsPlayed(Song* song, int rowTicks) {
+    std::vector<std::pair<int, int>> rows;
+    while ((int)rows.size() < rowTicks) {
+        bool rowTick = song->tick == 0;
+        SongTick(song);
+        if (rowTick) rows.push_back({song->order, song->row});
+    }
+    return rows;
+}

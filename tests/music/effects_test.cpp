@@ -1,0 +1,300 @@
+// Pattern effects on their first and other ticks, and the position commands' interplay.
+#include "tests/music/song_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SongDeleter {
+    void operator()(Song* song) const { FreeSong(song); }
+};
+using SongPtr = std::unique_ptr<Song, SongDeleter>;
+
+// A one-channel song playing C-4 on row 0 with the given effect, and later cells as given.
+struct EffectRun {
+    SongPtr song;
+    explicit EffectRun(std::vector<std::pair<int, XmCell>> cells, int speed = 6, int channelCount = 1) {
+        XmModule module = OneInstrumentModule(channelCount, 64);
+        module.speed = speed;
+        for (auto& [row, cell] : cells) CellAt(module, 0, row, 0) = cell;
+        song.reset(LoadModule(module));
+        StartSong(song.get());
+    }
+    Channel& channel() { return channels[0]; }
+    void Tick() { SongTick(song.get()); }
+};
+
+XmCell Note(int effect, int parameter, int volume = 0) {
+    return XmCell{49, 1, (uint8_t)volume, (uint8_t)effect, (uint8_t)parameter};
+}
+XmCell Effect(int effect, int parameter) { return XmCell{0, 0, 0, (uint8_t)effect, (uint8_t)parameter}; }
+
+TEST(Effects, ArpeggioCyclesOverTheTicks) {
+    EffectRun run({{0, Note(0, 0x37)}});
+    const int semitones[] = {0, 3, 7, 0, 3, 7};
+    for (int tick = 0; tick < 6; tick++) {
+        run.Tick();
+        EXPECT_EQ(run.channel().pitchDelta, semitones[tick] * 64) << "tick " << tick;
+    }
+}
+
+TEST(Effects, PortamentoUpStopsAt56AndDownHasNoLimit) {
+    XmCell high{96, 1, 0, 1, 0xFF}; // period 7680 - 95 x 64 = 1,600
+    EffectRun up({{0, high}});
+    const int periods[] = {1600, 580, 56, 56};
+    for (int period : periods) {
+        up.Tick();
+        EXPECT_EQ(up.channel().period, period);
+    }
+    EffectRun down({{0, Note(2, 0xFF)}});
+    for (int tick = 0; tick < 6; tick++) down.Tick();
+    EXPECT_EQ(down.channel().period, 4608 + 5 * 1020);
+}
+
+TEST(Effects, PortamentoZeroReusesTheLastSpeed) {
+    EffectRun run({{0, Note(1, 0x05)}, {1, Effect(1, 0x00)}}, 2);
+    run.Tick();
+    run.Tick();
+    EXPECT_EQ(run.channel().period, 4608 - 20);
+    run.Tick();
+    run.Tick();
+    EXPECT_EQ(run.channel().period, 4608 - 40);
+}
+
+TEST(Effects, PositionJumpAndBreakInterplay) {
+    struct Case {
+        const char* what;
+        XmCell first, second;
+        int order, row;
+    } cases[] = {
+        {"D40 then B05", Effect(0x0D, 0x40), Effect(0x0B, 0x05), 5, 0},
+        {"B05 then D40", Effect(0x0B, 0x05), Effect(0x0D, 0x40), 5, 40},
+        {"jump past the song", Effect(0x0B, 0x60), XmCell{}, 0, 0},
+        {"break above 63", Effect(0x0D, 0x64), XmCell{}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        XmModule module = OneInstrumentModule(2, 64);
+        module.orders = {0, 0, 0, 0, 0, 0, 0};
+        module.speed = 1;
+        CellAt(module, 0, 0, 0) = c.first;
+        CellAt(module, 0, 0, 1) = c.second;
+        SongPtr song(LoadModule(module));
+        StartSong(song.get());
+        auto rows = RowsPlayed(song.get(), 2);
+        EXPECT_EQ(rows[1], std::make_pair(c.order, c.row)) << c.what;
+    }
+}
+
+TEST(Effects, BreakOnTheLastOrderGoesToOrderZeroNotTheRestart) {
+    XmModule module = OneInstrumentModule(1, 2);
+    module.orders = {0, 0, 0};
+    module.restart = 2;
+    module.speed = 1;
+    CellAt(module, 0, 1, 0) = Effect(0x0D, 0x01);
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 1}};
+    EXPECT_EQ(RowsPlayed(song.get(), 5), expected);
+}
+
+TEST(Effects, PatternLoopRepeatsItsRows) {
+    XmModule module = OneInstrumentModule(1, 12);
+    module.speed = 1;
+    CellAt(module, 0, 4, 0) = Effect(0x0E, 0x60);
+    CellAt(module, 0, 7, 0) = Effect(0x0E, 0x62);
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    std::vector<int> rows;
+    for (auto& [order, row] : RowsPlayed(song.get(), 17)) rows.push_back(row);
+    std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(Effects, SpeedTempoAndVolumeSettings) {
+    EffectRun speed({{0, Note(0x0F, 0x1F)}});
+    speed.Tick();
+    EXPECT_EQ(speed.song->speed, 31);
+    EffectRun tempo({{0, Note(0x0F, 0x20)}});
+    tempo.Tick();
+    EXPECT_EQ(tempo.song->bpm, 32);
+    EXPECT_EQ(tempo.song->samplesPerTick, 3445);
+    EffectRun loud({{0, Note(0x0C, 0x50)}});
+    loud.Tick();
+    EXPECT_EQ(loud.channel().volume, 80);
+    EffectRun global({{0, Note(0x10, 0x70)}});
+    global.Tick();
+    EXPECT_EQ(global.song->globalVolume, 64);
+}
+
+TEST(Effects, NoteCutOnItsTick) {
+    for (int y : {0, 2}) {
+        EffectRun run({{0, Note(0x0E, 0xC0 | y)}});
+        for (int tick = 0; tick < 6; tick++) {
+            run.Tick();
+            EXPECT_EQ(run.channel().volume, y == 0 || tick < y ? 64 : 0) << "EC" << y << " tick " << tick;
+        }
+    }
+}
+
+TEST(Effects, NoteDelayStartsTheNoteOnItsTick) {
+    EffectRun run({{0, Note(0x0E, 0xD3, 0x30)}});
+    for (int tick = 0; tick < 6; tick++) {
+        run.Tick();
+        if (tick == 3) {
+            EXPECT_EQ(run.channel().updateFlags & 0x0F, 0x0F) << "trigger, frequency, volume and panning";
+            EXPECT_EQ(run.channel().volume, 0x20) << "the volume column applies on the delay tick";
+            EXPECT_NE(run.channel().voice->sample, nullptr);
+        } else if (tick < 3) {
+            // The channel has no period yet, so even the frequency is held back.
+            EXPECT_EQ(run.channel().updateFlags, 0) << tick;
+            EXPECT_EQ(run.channel().voice->sample, nullptr) << tick;
+        } else {
+            EXPECT_EQ(run.channel().updateFlags, 1) << "only the frequency on tick " << tick;
+        }
+    }
+}
+
+TEST(Effects, MultiRetrigRestartsAndChangesTheVolume) {
+    for (int code : {8, 1}) {
+        EffectRun run({{0, Note(0x1B, code << 4 | 3)}});
+        for (int tick = 0; tick < 6; tick++) {
+            run.Tick();
+            EXPECT_EQ((run.channel().updateFlags & 8) != 0, tick == 0 || tick == 3) << tick;
+            EXPECT_EQ(run.channel().volume, code == 8 || tick < 3 ? 64 : 63) << tick;
+        }
+    }
+    const int table[16] = {32, 31, 30, 28, 24, 16, 21, 16, 32, 33, 34, 36, 40, 48, 48, 64};
+    for (int code = 1; code < 16; code++) {
+        XmModule module = OneInstrumentModule(1, 4);
+        module.instruments[0].samples[0].volume = 32;
+        module.speed = 3;
+        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0x1B, (uint8_t)(code << 4 | 1)};
+        SongPtr song(LoadModule(module));
+        StartSong(song.get());
+        SongTick(song.get());
+        SongTick(song.get());
+        EXPECT_EQ(channels[0].volume, table[code]) << "code " << code;
+    }
+}
+
+TEST(Effects, TremorSilencesItsOffTicks) {
+    EffectRun run({{0, Note(0x1D, 0x21)}});
+    const bool audible[] = {true, true, true, false, false, true};
+    for (int tick = 0; tick < 6; tick++) {
+        run.Tick();
+        EXPECT_EQ(run.channel().volumeDelta == 0, audible[tick]) << tick;
+    }
+}
+
+TEST(Effects, TremoloOffsetStaysWhenItEnds) {
+    EffectRun run({{0, Note(0x07, 0xF8)}, {1, Effect(0x0A, 0x00)}}, 6);
+    for (int tick = 0; tick < 6; tick++) run.Tick();
+    int delta = run.channel().volumeDelta;
+    EXPECT_LT(delta, 0) << "at full volume only the falling half of the wave is heard";
+    run.Tick();
+    EXPECT_EQ(run.channel().volume, 64 + delta);
+}
+
+TEST(Effects, EnvelopePositionMovesTheVolumeEnvelope) {
+    XmModule module = OneInstrumentModule(1, 4);
+    module.instruments[0].volumeEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, 1, 0, 0, 0, -1};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0x15, 0x06};
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    SongTick(song.get());
+    EXPECT_EQ(channels[0].volumeEnvelopeSlope, -524288);
+    EXPECT_EQ(channels[0].envelopeVolume, 16);
+    SongTick(song.get());
+    EXPECT_EQ(channels[0].envelopeVolume, 8);
+    SongTick(song.get());
+    SongTick(song.get());
+    EXPECT_EQ(channels[0].envelopeVolume, 0);
+    EXPECT_EQ(channels[0].volumeEnvelopeDone, 1);
+}
+
+TEST(Effects, VibratoSineAtQuarterTurns) {
+    struct Case {
+        int position, wave, delta;
+    } cases[] = {{16, 0, -60}, {-16, 0, 60}, {0, 0, 0}, {8, 1, -16}, {-8, 1, 12}, {5, 2, -60}, {-5, 3, 60}};
+    for (const Case& c : cases) {
+        Channel channel{};
+        channel.vibratoPosition = (int8_t)c.position;
+        channel.vibratoDepth = 8;
+        channel.waveControl = (uint8_t)c.wave;
+        VibratoStep(&channel);
+        EXPECT_EQ(channel.pitchDelta, c.delta) << c.position << " wave " << c.wave;
+        EXPECT_EQ(channel.updateFlags, 1);
+    }
+}
+
+TEST(Effects, VolumeColumn) {
+    struct Case {
+        uint8_t volume;
+        int before, after, panningBefore, panningAfter, flags;
+        bool tickToo;
+    } cases[] = {
+        {0x10, 30, 0, 0, 0, 2, false},     {0x50, 30, 64, 0, 0, 2, false},   {0x51, 30, 30, 0, 0, 0, false},
+        {0x65, 3, 0, 0, 0, 2, true},       {0x7F, 60, 64, 0, 0, 2, true},    {0x83, 10, 7, 0, 0, 2, false},
+        {0x94, 10, 14, 0, 0, 2, false},    {0xC8, 10, 10, 0, 128, 4, false}, {0xD5, 10, 10, 2, -3, 4, true},
+        {0xEF, 10, 10, 250, 265, 4, true},
+    };
+    for (const Case& c : cases) {
+        Channel row{};
+        row.volume = c.before;
+        row.panning = c.panningBefore;
+        VolumeColumnRow(&row, c.volume);
+        EXPECT_EQ(row.volume, c.after) << std::hex << (int)c.volume;
+        EXPECT_EQ(row.panning, c.panningAfter) << std::hex << (int)c.volume;
+        EXPECT_EQ(row.updateFlags, c.flags) << std::hex << (int)c.volume;
+        Channel tick{};
+        tick.volume = c.before;
+        tick.panning = c.panningBefore;
+        VolumeColumnTick(&tick, c.volume);
+        EXPECT_EQ(tick.volume != c.before || tick.panning != c.panningBefore, c.tickToo && c.before != c.after
+                                                                                  ? true
+                                                                                  : c.tickToo)
+            << std::hex << (int)c.volume;
+    }
+    Channel porta{};
+    porta.notePeriod = 1234;
+    porta.updateFlags = 8;
+    VolumeColumnRow(&porta, 0xF3);
+    EXPECT_EQ(porta.portaSpeed, 48);
+    EXPECT_EQ(porta.portaTarget, 1234);
+    EXPECT_EQ(porta.updateFlags, 0);
+}
+
+TEST(Effects, SampleOffsetPastTheLoopRestartsWithoutANewNote) {
+    EffectRun inside({{0, Note(0x09, 0x01)}});
+    inside.Tick();
+    EXPECT_EQ(inside.channel().voice->position, 0u) << "256 is the loop end of the 256-frame sample";
+    EXPECT_EQ(inside.channel().updateFlags & 0x28, 0x20);
+    XmModule module = OneInstrumentModule(1, 4);
+    module.instruments[0].samples[0].values.resize(1000, 3);
+    module.instruments[0].samples[0].loopLength = 1000;
+    CellAt(module, 0, 0, 0) = Note(0x09, 0x02);
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    SongTick(song.get());
+    EXPECT_EQ(channels[0].voice->position, 512u);
+}
+
+TEST(Effects, GlobalVolumeAndPanningSlides) {
+    EffectRun global({{0, Note(0x11, 0x03)}});
+    for (int tick = 0; tick < 6; tick++) global.Tick();
+    EXPECT_EQ(global.song->globalVolume, 64 - 15);
+    EffectRun panning({{0, Note(0x19, 0x40)}});
+    for (int tick = 0; tick < 6; tick++) panning.Tick();
+    EXPECT_EQ(panning.channel().panning, 128 + 20);
+}
+
+TEST(Effects, FinetuneChangeIsPermanentForTheSample) {
+    EffectRun run({{0, Note(0x0E, 0x5F)}, {1, XmCell{49, 1, 0, 0, 0}}}, 1);
+    run.Tick();
+    run.Tick();
+    EXPECT_EQ(run.channel().sample->finetune, 15);
+    EXPECT_EQ(run.channel().period, 4608 - 7);
+    EXPECT_EQ(emptySample.finetune, 0);
+}
+
+} // namespace
