@@ -27,7 +27,9 @@ struct EffectRun {
 XmCell Note(int effect, int parameter, int volume = 0) {
     return XmCell{49, 1, (uint8_t)volume, (uint8_t)effect, (uint8_t)parameter};
 }
-XmCell Effect(int effect, int parameter) { return XmCell{0, 0, 0, (uint8_t)effect, (uint8_t)parameter}; }
+XmCell Effect(int effect, int parameter) {
+    return XmCell{0, 0, 0, (uint8_t)effect, (uint8_t)parameter};
+}
 
 TEST(Effects, ArpeggioCyclesOverTheTicks) {
     EffectRun run({{0, Note(0, 0x37)}});
@@ -250,9 +252,8 @@ TEST(Effects, VolumeColumn) {
         tick.volume = c.before;
         tick.panning = c.panningBefore;
         VolumeColumnTick(&tick, c.volume);
-        EXPECT_EQ(tick.volume != c.before || tick.panning != c.panningBefore, c.tickToo && c.before != c.after
-                                                                                  ? true
-                                                                                  : c.tickToo)
+        EXPECT_EQ(tick.volume != c.before || tick.panning != c.panningBefore,
+                  c.tickToo && c.before != c.after ? true : c.tickToo)
             << std::hex << (int)c.volume;
     }
     Channel porta{};

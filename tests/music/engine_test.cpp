@@ -13,7 +13,8 @@ using SongPtr = std::unique_ptr<Song, SongDeleter>;
 TEST(SetTempo, FramesPerTickAt44100) {
     InitMixer(44100);
     Song song{};
-    const int cases[][2] = {{132, 835}, {125, 882}, {70, 1574}, {42, 2625}, {35, 3149}, {32, 3445}, {255, 432}};
+    const int cases[][2] = {{132, 835}, {125, 882}, {70, 1574}, {42, 2625},
+                            {35, 3149}, {32, 3445}, {255, 432}};
     for (const auto& c : cases) {
         SetTempo(&song, c[0]);
         EXPECT_EQ(song.bpm, c[0]);
@@ -22,15 +23,19 @@ TEST(SetTempo, FramesPerTickAt44100) {
 }
 
 TEST(AmigaPeriod, TableAndFinetune) {
-    const int cases[][3] = {{0, 0, 27392}, {48, 0, 1712}, {48, 127, 1616}, {48, -128, 1813}, {0, -128, 28930} /* note 0 extrapolates from note 1 */};
+    const int cases[][3] = {{0, 0, 27392},
+                            {48, 0, 1712},
+                            {48, 127, 1616},
+                            {48, -128, 1813},
+                            {0, -128, 28930} /* note 0 extrapolates from note 1 */};
     for (const auto& c : cases) EXPECT_EQ(AmigaPeriod(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
 TEST(ProcessRow, LinearPeriodsOfNotes) {
     struct Case {
         int note, finetune, relative, period;
-    } cases[] = {{49, 0, 0, 4608}, {49, -1, 0, 4608}, {49, -3, 0, 4609}, {49, 127, 0, 4608 - 63},
-                 {37, 0, 12, 4608}, {1, 0, 0, 7680}};
+    } cases[] = {{49, 0, 0, 4608},        {49, -1, 0, 4608}, {49, -3, 0, 4609},
+                 {49, 127, 0, 4608 - 63}, {37, 0, 12, 4608}, {1, 0, 0, 7680}};
     for (const Case& c : cases) {
         XmModule module = OneInstrumentModule(1, 4);
         module.instruments[0].samples[0].finetune = c.finetune;
@@ -69,8 +74,8 @@ TEST(SongTick, RunsOffTheEndToTheRestartPosition) {
     module.speed = 1;
     SongPtr song(LoadModule(module));
     StartSong(song.get());
-    std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1},
-                                                 {1, 0}, {1, 1}, {1, 2}, {2, 0}};
+    std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
+                                                 {2, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}};
     EXPECT_EQ(RowsPlayed(song.get(), (int)expected.size()), expected);
 }
 
