@@ -32,6 +32,8 @@ float BubbleY(int variant, int c, int g, float e) {
     float y = c % 80 - 40;
     if (variant == 1) y += sin(Deg(0.25 * e)) / 7 + e / 390;
     if (variant == 2) y += cos(Deg(e / 3 + g % 100)) / 7 + e / 200;
+    // Far beyond any song time, steps of 80 would no longer change a float; no song gets there.
+    if (y > 1e6f) y = std::fmod(y, 80.0f);
     // A sphere rising past the top of the box reappears at the bottom.
     while (y > 40) y -= 80;
     return y;

@@ -59,6 +59,7 @@ TEST(BubbleValues, RiseAndWrap) {
         EXPECT_NEAR(BubbleY(c.variant, c.c, c.g, c.e), c.expected, 1e-4)
             << c.variant << " " << c.c << " " << c.e;
     }
+    EXPECT_LE(BubbleY(2, 0, 0, 3e38f), 40.0f); // returns rather than stepping forever
     for (float e = 0; e < 80000; e += 777) {
         float y = BubbleY(2, 79, 99, e);
         EXPECT_GT(y, -40.2f);
@@ -121,6 +122,7 @@ TEST_F(BubbleFrames, SpheresAreTheSameEveryFrame) {
     SetRandState(4);
     std::vector<unsigned char> b = Render(16, 0, 95167 + 12000);
     EXPECT_GT(CountLitPixels(a), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
     EXPECT_EQ(CountDifferingPixels(a, b), 0);
 }
 

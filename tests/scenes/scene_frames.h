@@ -34,6 +34,20 @@ inline int CountLitPixels(const std::vector<unsigned char>& frame) {
     return count;
 }
 
+// Lit pixels outside the picture band: the letterbox below (height/9 rows) and above the band.
+inline int CountLetterboxLitPixels(const std::vector<unsigned char>& frame, int width, int height) {
+    int bandBottom = height / 9, bandTop = height / 9 + (4 * height) / 5;
+    int count = 0;
+    for (int y = 0; y < height; y++) {
+        if (y >= bandBottom && y < bandTop) continue;
+        for (int x = 0; x < width; x++) {
+            const unsigned char* p = &frame[((size_t)y * width + x) * 4];
+            if (p[0] || p[1] || p[2]) count++;
+        }
+    }
+    return count;
+}
+
 // The capabilities the scenes switch on and off and never restore.
 struct GlSwitches {
     bool blend, textureGenS, textureGenT, cullFace, depthTest, texture2d;

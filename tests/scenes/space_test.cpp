@@ -132,7 +132,9 @@ TEST_F(SpaceFrames, LeavesBlendingOffAndTexturingOn) {
         glLoadIdentity();
         DrawSpaceScene();
         EXPECT_EQ(brightness, 1.0f);
-        EXPECT_GT(CountLitPixels(ReadFrame(frameWidth, frameHeight)), 0) << "e " << e;
+        std::vector<unsigned char> frame = ReadFrame(frameWidth, frameHeight);
+        EXPECT_GT(CountLitPixels(frame), 0) << "e " << e;
+        EXPECT_EQ(CountLetterboxLitPixels(frame, frameWidth, frameHeight), 0) << "e " << e;
         ExpectSwitches({.blend = false,
                         .textureGenS = false,
                         .textureGenT = false,

@@ -73,6 +73,7 @@ TEST_F(TitleFrames, FirstFrameRunsOnTheClockFromSongTimeZero) {
     EXPECT_FLOAT_EQ(spinAngle, 0.19f);
     EXPECT_FLOAT_EQ(swayValue, (float)(5 * sin(19 / 800.0)));
     EXPECT_GT(CountLitPixels(frame), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(frame, frameWidth, frameHeight), 0);
     ExpectSwitches({.blend = true,
                     .textureGenS = true,
                     .textureGenT = false,
@@ -114,6 +115,7 @@ TEST_F(TitleFrames, TextsAppearStrictlyAfterTheirThresholds) {
         sectionStartTime = songTime - c.elapsedB;
         std::vector<unsigned char> b = Render(4, songTime);
         EXPECT_EQ(CountDifferingPixels(a, b) > 0, c.differ) << c.elapsedA << " vs " << c.elapsedB;
+        EXPECT_EQ(CountLetterboxLitPixels(b, frameWidth, frameHeight), 0);
         EXPECT_EQ(brightness, 3.0f);
     }
 }

@@ -108,6 +108,7 @@ TEST_F(TowerFrames, LayoutIsTheSameWhateverTheGeneratorHeld) {
     SetRandState(987654321);
     std::vector<unsigned char> b = Render(12, 1, 75000);
     EXPECT_GT(CountLitPixels(a), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
     EXPECT_EQ(CountDifferingPixels(a, b), 0);
 }
 

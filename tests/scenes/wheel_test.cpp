@@ -67,6 +67,7 @@ TEST_F(WheelFrames, PictureDependsOnTheSongTimeAlone) {
     std::vector<unsigned char> b = Render(64000, 10, 77777);
     std::vector<unsigned char> c = Render(64500, 51676, 5);
     EXPECT_GT(CountLitPixels(a), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
     EXPECT_EQ(CountDifferingPixels(a, b), 0);
     EXPECT_GT(CountDifferingPixels(a, c), 0);
 }
