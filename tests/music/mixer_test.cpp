@@ -1,0 +1,183 @@
+// The software mixer: pass sizing at sample ends and loops, ping-pong turns, volume ramps, PCM rounding.
+#include "music/player.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct MixerFixture : ::testing::Test {
+    std::vector<int16_t> data;
+    Sample sample{};
+    Voice voice{};
+
+    void SetUp() override { InitMixer(44100); }
+
+    // A sample of length values of one level, with a loop guard as the loader writes it.
+    void MakeSample(uint32_t length, int16_t level, uint8_t mode, uint32_t loopStart, uint32_t loopLength) {
+        data.assign(length + 8, 0);
+        for (uint32_t i = 0; i < length; i++) data[i] = level;
+        sample = Sample{};
+        sample.data = data.data();
+        sample.length = length;
+        sample.loopMode = mode;
+        sample.loopStart = mode == 1 ? 0 : loopStart;
+        sample.loopLength = mode == 1 ? length : loopLength;
+        if (mode == 2) data[loopStart + loopLength] = data[loopStart];
+        if (mode == 4) data[loopStart + loopLength] = data[loopStart + loopLength - 1];
+    }
+    // Starts the voice on the sample at full steady volume (no ramp) with a 32.32 step.
+    void StartVoice(uint64_t step, int volume = 255) {
+        voice = Voice{};
+        voice.sample = &sample;
+        voice.direction = 1;
+        voice.stepInteger = (uint32_t)(step >> 32);
+        voice.stepFraction = (uint32_t)step;
+        voice.leftVolume = voice.rightVolume = volume;
+        voice.lastLeftVolume = voice.lastRightVolume = volume;
+        voice.leftLevel = voice.rightLevel = volume * 256;
+    }
+    void Place(uint32_t position, uint32_t fraction, int direction = 1) {
+        voice.position = position;
+        voice.positionFraction = fraction;
+        voice.direction = direction;
+    }
+};
+
+const uint64_t step8363 = 814485521u; // 8,363 Hz at 44,100 Hz
+
+TEST_F(MixerFixture, UnloopedSampleIsHeardForItsFramesAndStops) {
+    MakeSample(2969, 1000, 1, 0, 0);
+    StartVoice(step8363);
+    std::vector<float> out(20000 * 2, 0.0f);
+    MixVoice(&voice, out.data(), 20000);
+    int heard = 0;
+    while (heard < 20000 && out[heard * 2] != 0.0f) heard++;
+    EXPECT_EQ(heard, 15657);
+    for (int f = heard; f < 20000; f++) ASSERT_EQ(out[f * 2], 0.0f) << f;
+    EXPECT_EQ(voice.sample, nullptr);
+    EXPECT_EQ(voice.position, 0u);
+}
+
+TEST_F(MixerFixture, ForwardLoopWrapsKeepingTheFraction) {
+    MakeSample(3000, 100, 2, 222, 2589);
+    StartVoice(0x80000000u);
+    Place(2810, 0xE6666666u); // 2,810.9 + 0.5 = 2,811.4
+    float out[2] = {};
+    MixVoice(&voice, out, 1);
+    EXPECT_EQ(voice.position, 222u);
+    EXPECT_EQ(voice.positionFraction, 0x66666666u);
+    EXPECT_EQ(voice.sample, &sample);
+}
+
+TEST_F(MixerFixture, PingPongTurnsAtBothEnds) {
+    MakeSample(800, 100, 4, 2, 736);
+    StartVoice((uint64_t)1 << 32);
+    Place(737, 0x80000000u);
+    std::vector<float> out(2000 * 2);
+    MixVoice(&voice, out.data(), 1);
+    EXPECT_EQ(voice.direction, 2);
+    EXPECT_EQ(voice.position, 737u);
+    EXPECT_EQ(voice.positionFraction, 0x7FFFFFFFu);
+    MixVoice(&voice, out.data(), 735);
+    EXPECT_EQ(voice.direction, 2);
+    EXPECT_EQ(voice.position, 2u);
+    MixVoice(&voice, out.data(), 1);
+    EXPECT_EQ(voice.direction, 1);
+    EXPECT_EQ(voice.position, 2u);
+    EXPECT_EQ(voice.positionFraction, 0x80000000u);
+}
+
+TEST_F(MixerFixture, BackwardTurnWaitsUntilTheLoopStartIsPassed) {
+    MakeSample(64, 100, 4, 2, 30);
+    StartVoice((uint64_t)1 << 32);
+    Place(10, 0, 2);
+    std::vector<float> out(64 * 2);
+    MixVoice(&voice, out.data(), 8);
+    EXPECT_EQ(voice.position, 2u) << "standing on the loop start is still inside";
+    EXPECT_EQ(voice.direction, 2);
+    MixVoice(&voice, out.data(), 1);
+    EXPECT_EQ(voice.direction, 1);
+    EXPECT_EQ(voice.position, 2u);
+    EXPECT_EQ(voice.positionFraction, 0xFFFFFFFFu);
+}
+
+TEST_F(MixerFixture, LargeStepsStayInsideShortLoops) {
+    for (uint8_t mode : {2, 4}) {
+        MakeSample(40, 100, mode, 30, 3);
+        StartVoice((uint64_t)37 << 32 | 12345);
+        std::vector<float> out(500 * 2);
+        MixVoice(&voice, out.data(), 500);
+        EXPECT_GE(voice.position, 30u);
+        EXPECT_LT(voice.position, 33u);
+    }
+}
+
+TEST_F(MixerFixture, VolumeChangesRampOver128Frames) {
+    MakeSample(16, 10000, 2, 0, 16);
+    StartVoice(0, 0);
+    voice.leftVolume = voice.rightVolume = 200;
+    std::vector<float> out(300 * 2, 0.0f);
+    MixVoice(&voice, out.data(), 300);
+    const float steady = 10000.0f * (200.0f * (1.0f / 255.0f));
+    EXPECT_EQ(out[0], 0.0f);
+    for (int f = 1; f < 128; f++) ASSERT_GT(out[f * 2], out[(f - 1) * 2]) << f;
+    EXPECT_LT(out[127 * 2], steady);
+    for (int f = 128; f < 300; f++) ASSERT_EQ(out[f * 2], steady) << f;
+    EXPECT_EQ(voice.rampFramesLeft, 0);
+    EXPECT_EQ(voice.leftLevel, 200 * 256);
+
+    // A new target half way restarts the ramp from the level reached.
+    StartVoice(0, 0);
+    voice.leftVolume = voice.rightVolume = 200;
+    std::fill(out.begin(), out.end(), 0.0f);
+    MixVoice(&voice, out.data(), 64);
+    int reached = voice.leftLevel;
+    EXPECT_NEAR(reached, 100 * 256, 256);
+    voice.leftVolume = voice.rightVolume = 50;
+    MixVoice(&voice, out.data() + 64 * 2, 236);
+    for (int f = 65; f < 64 + 128; f++) ASSERT_LT(out[f * 2], out[(f - 1) * 2]) << f;
+    const float low = 10000.0f * (50.0f * (1.0f / 255.0f));
+    for (int f = 64 + 128; f < 300; f++) ASSERT_EQ(out[f * 2], low) << f;
+}
+
+TEST_F(MixerFixture, EmptySampleStopsWithoutReadingData) {
+    voice = Voice{};
+    voice.sample = &emptySample;
+    voice.direction = 1;
+    voice.leftVolume = 255;
+    float out[16] = {};
+    MixVoice(&voice, out, 8);
+    EXPECT_EQ(voice.sample, nullptr);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(MixerFixture, SilentVoicesMoveLikeAudibleOnes) {
+    MakeSample(500, 300, 4, 100, 377);
+    std::vector<float> out(5000 * 2);
+    StartVoice(step8363 * 3 + 17);
+    MixVoice(&voice, out.data(), 5000);
+    Voice audible = voice;
+    StartVoice(step8363 * 3 + 17, 0);
+    std::vector<float> silent(5000 * 2, 0.0f);
+    MixVoice(&voice, silent.data(), 5000);
+    EXPECT_EQ(voice.position, audible.position);
+    EXPECT_EQ(voice.positionFraction, audible.positionFraction);
+    EXPECT_EQ(voice.direction, audible.direction);
+    for (float v : silent) ASSERT_EQ(v, 0.0f);
+}
+
+TEST(ConvertToPcm16, RoundsTiesToEvenAndClamps) {
+    const float in[] = {32767.4f, 40000.0f, -40000.0f, 2.5f, 3.5f, -2.5f, -0.5f, 1.5f, -32768.6f, 0.49f};
+    const short expected[] = {32767, 32767, -32768, 2, 4, -2, 0, 2, -32768, 0};
+    short out[10] = {};
+    ConvertToPcm16(out, in, 5);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(out[i], expected[i]) << in[i];
+    short untouched[2] = {7, 7};
+    ConvertToPcm16(untouched, in, 0);
+    ConvertToPcm16(nullptr, in, 1);
+    EXPECT_EQ(untouched[0], 7);
+}
+
+} // namespace
