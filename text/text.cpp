@@ -65,20 +65,18 @@ static int MatchFontFile(const char* family, std::string* path, int* index, int*
             if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
             found = 1;
         }
-        // Substitution lists the family, its aliases and then the generic families; a match
-        // before the first generic name is the face asked for.
+        // Substitution binds the family and its metric aliases strongly and appends the generic
+        // fallbacks weakly; a match among the strong ones is the face asked for.
         if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
-            FcChar8* candidate = nullptr;
-            for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &candidate) == FcResultMatch; i++) {
-                const char* name = (const char*)candidate;
-                if (!strcasecmp(name, "sans-serif") || !strcasecmp(name, "serif") ||
-                    !strcasecmp(name, "monospace"))
-                    break;
-                if (!strcasecmp(name, (const char*)matchedFamily)) {
+            FcValue candidate;
+            FcValueBinding binding;
+            for (int i = 0;
+                 FcPatternGetWithBinding(pattern, FC_FAMILY, i, &candidate, &binding) == FcResultMatch; i++)
+                if (binding != FcValueBindingWeak && candidate.type == FcTypeString &&
+                    !strcasecmp((const char*)candidate.u.s, (const char*)matchedFamily)) {
                     *exact = 1;
                     break;
                 }
-            }
         }
         FcPatternDestroy(match);
     }
@@ -101,7 +99,13 @@ static FT_Face OpenFace(const char* faceName) {
     if (fontconfigReady > 0 && MatchFontFile(faceName, &path, &index, &exact) && exact &&
         !FT_New_Face(library, path.c_str(), index, &face))
         return face;
-    fprintf(stderr, "text: no font face \"%s\", using a bold sans face\n", faceName);
+    static std::vector<std::string> warned;
+    int seen = 0;
+    for (const std::string& name : warned) seen |= name == faceName;
+    if (!seen) {
+        warned.push_back(faceName);
+        fprintf(stderr, "text: no font face \"%s\", using a bold sans face\n", faceName);
+    }
     if (fontconfigReady > 0 && MatchFontFile("sans-serif", &path, &index, &exact) &&
         !FT_New_Face(library, path.c_str(), index, &face))
         return face;

@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 
+#include <GL/glu.h>
 #include <cmath>
 
 class TextureSetTest : public GlTest {
@@ -100,4 +101,33 @@ TEST_F(TextureSetTest, LeavesTheStateTheFirstSceneStartsFrom) {
     EXPECT_FLOAT_EQ(colourAfter[2], 0.35f);
     for (int i = 0; i < 16; i++) EXPECT_EQ(modelviewAfter[i], i % 5 == 0 ? 1.0f : 0.0f);
     EXPECT_EQ(brightnessAfter, 1.0f);
+}
+
+class LoadingScreenTest : public GlTest {};
+
+// The bar divides by 37 although it is drawn 38 times: it reaches x = 8 at progress 36 and
+// overshoots to 8.43 on the last frame.
+TEST_F(LoadingScreenTest, BarEndFollowsTheProgress) {
+    // The first frame clears once before the textures are built; the screen itself never clears.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (float progress : {0.0f, 18.0f, 36.0f, 37.0f}) {
+        DrawLoadingScreen(progress);
+        double modelview[16], projection[16];
+        int viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        // The bar's middle, in eye coordinates: translated by (0, -6, -3), drawn at z = -10.
+        double end = -8.0 + 16.0 * ((progress + 1.0) / 37.0), wx, wy, wz, sx;
+        gluProject(end, -5.5, -13, modelview, projection, viewport, &wx, &wy, &wz);
+        gluProject(-8, -5.5, -13, modelview, projection, viewport, &sx, &wy, &wz);
+        std::vector<unsigned char> row(320 * 4);
+        glReadBuffer(GL_FRONT);
+        glReadPixels(0, (int)wy, 320, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        // Halfway up, the bar is teal (about 13, 64, 77); the backdrop there is much darker.
+        auto isBar = [&](int x) { return row[x * 4 + 1] > 40 && row[x * 4 + 2] > 40; };
+        EXPECT_TRUE(isBar((int)sx + 2)) << progress;
+        EXPECT_TRUE(isBar((int)wx - 2)) << progress;
+        EXPECT_FALSE(isBar((int)wx + 2)) << progress;
+    }
 }
