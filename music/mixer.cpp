@@ -103,7 +103,9 @@ static int WrapVoice(Voice* voice, const Sample* sample, uint64_t* position) {
     }
     // Ping-pong: reflect at the ends (one unit short of the mirror image) until inside. Two reflections
     // move the position by twice the loop length, so whole rounds are taken off first.
-    __int128 p = *position;
+    // Moving backward by a large step can take the position below zero; it wraps as an unsigned
+    // 32.32 number, so it is read back as signed (sample positions stay far below 2^31 frames).
+    __int128 p = voice->direction == 2 ? (__int128)(int64_t)*position : (__int128)*position;
     __int128 period = (__int128)length * 2;
     if (voice->direction == 1 && p >= (__int128)end) p -= ((p - end) / period) * period;
     if (voice->direction == 2 && p < (__int128)start) p += ((start - p - 1) / period) * period;
