@@ -59,9 +59,10 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
         // The whole packed size is read at once; cells are unpacked by count, and a pattern whose packed
         // data runs short reads zeros for the rest.
         int32_t start = ReaderTell(reader);
-        uint8_t* packed = (uint8_t*)calloc((size_t)cellCount * 5 + 8, 1);
+        uint8_t* packed =
+            (uint8_t*)calloc((size_t)cellCount * 6 + 8, 1); // a flag byte and five fields at most
         if (!packed) return LoadFailed("out of memory for pattern %d", p);
-        int32_t available = ReaderRead(packed, cellCount * 5, reader);
+        int32_t available = ReaderRead(packed, cellCount * 6, reader);
         int32_t used = 0;
         for (int c = 0; c < cellCount; c++) {
             PatternCell* cell = &pattern->cells[c];
