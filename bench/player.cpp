@@ -1,0 +1,115 @@
+// Speed of the player: renders a 12-channel module with every channel playing through the same block
+// mixing as the audio output, and reports it as a multiple of real time on one core.
+#include "music/player.h"
+#include "music/song_data.h"
+#include "tests/support/xm_writer.cpp" // the test writer builds the stand-in module without a test library
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+static std::vector<uint8_t> standInModule;
+
+// Twelve channels of looped notes, retriggered every other row, with vibrato, slides and envelopes: every
+// channel's voice (and its fading pair) stays busy.
+static std::vector<uint8_t> BusyModule() {
+    XmModule module;
+    module.channels = 12;
+    module.bpm = 132;
+    AddPattern(module, 64);
+    for (int i = 0; i < 4; i++) {
+        XmSample sample;
+        for (int k = 0; k < 4000; k++)
+            sample.values.push_back((int)(100 * sin(k * (0.05 + 0.03 * i)) + 20 * sin(k * 0.31)));
+        sample.loopType = i % 2 ? 2 : 1;
+        sample.loopStart = 1000;
+        sample.loopLength = 2500;
+        XmInstrument instrument;
+        instrument.samples.push_back(sample);
+        instrument.volumeEnvelope = {{{0, 64}, {20, 40}, {60, 48}}, 1 | 2, 2, 0, 0, -1};
+        instrument.fadeout = 200;
+        module.instruments.push_back(instrument);
+    }
+    for (int row = 0; row < 64; row++)
+        for (int c = 0; c < 12; c++) {
+            XmCell& cell = CellAt(module, 0, row, c);
+            if ((row + c) % 2 == 0) {
+                cell.note = (uint8_t)(25 + (row * 7 + c * 5) % 48);
+                cell.instrument = (uint8_t)(1 + c % 4);
+                cell.volume = (uint8_t)(0x10 + 20 + c * 2);
+            }
+            if (c % 3 == 1) cell.effect = 4, cell.parameter = 0x46;
+            if (c % 3 == 2) cell.effect = 0x0A, cell.parameter = 0x01;
+        }
+    module.orders = {0, 0, 0, 0};
+    return WriteXm(module);
+}
+
+static Song* LoadBenchSong(const char** name) {
+    if (embeddedSongSize > 0) {
+        *name = "embedded song";
+        SetMemoryFileBytes(nullptr, 0);
+    } else {
+        *name = "12-channel stand-in";
+        standInModule = BusyModule();
+        SetMemoryFileBytes(standInModule.data(), (int32_t)standInModule.size());
+    }
+    UseMemoryFileSource();
+    return LoadSong(nullptr);
+}
+
+// CPU time of this thread: the machine may be shared, and the figure is for one core.
+static double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Renders seconds of audio from the song's start; returns the CPU time it took in seconds.
+static double RenderSeconds(Song* song, double seconds) {
+    StartOfflineRender(song, 44100);
+    int blockFrames = BlockFramesForRate(44100);
+    std::vector<short> pcm((size_t)blockFrames * 2);
+    int blocks = (int)(seconds * 44100 / blockFrames);
+    double start = ThreadSeconds();
+    for (int b = 0; b < blocks; b++) RenderBlock(song, pcm.data());
+    double end = ThreadSeconds();
+    benchmark::DoNotOptimize(pcm.data());
+    return end - start;
+}
+
+static void BM_RenderBlock(benchmark::State& state) {
+    const char* name;
+    Song* song = LoadBenchSong(&name);
+    StartOfflineRender(song, 44100);
+    std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
+    for (auto _ : state) RenderBlock(song, pcm.data());
+    state.SetLabel(name);
+    FreeSong(song);
+}
+BENCHMARK(BM_RenderBlock);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const char* name;
+    Song* song = LoadBenchSong(&name);
+    if (!song) {
+        fprintf(stderr, "bench_player: the module does not load: %s\n", songLoadError);
+        return 1;
+    }
+    const double audioSeconds = 120.0;
+    double renderedSeconds = (int)(audioSeconds * 44100 / BlockFramesForRate(44100)) * BlockFramesForRate(44100) / 44100.0;
+    double best = 1e30;
+    for (int run = 0; run < 3; run++) best = std::min(best, RenderSeconds(song, audioSeconds));
+    int busy = 0;
+    for (const Voice& voice : voices) busy += voice.sample != nullptr;
+    FreeSong(song);
+    fprintf(stderr, "bench_player: %s, %d voices playing at the end\n", name, busy);
+    printf("bench player.realtime_x %.1f x\n", renderedSeconds / best);
+    return 0;
+}
