@@ -16,12 +16,13 @@ static double Deg(double degrees) {
 }
 
 int BubbleFade(int variant, float e, float* value) {
-    // Both fades stop at the same test; variant 1's value divides by 13000, its test by 14000.
-    if (variant == 0 && e / 14000 < 0.9f) {
+    // Both fades stop at the same test; variant 1's value divides by 13000, its test by 14000. The
+    // quotient is single precision and the threshold double, so e = 12600 (0.9f) still passes.
+    if (variant == 0 && e / 14000 < 0.9) {
         *value = e / 14000;
         return 1;
     }
-    if (variant == 1 && e / 14000 < 0.9f) {
+    if (variant == 1 && e / 14000 < 0.9) {
         *value = 1 - e / 13000;
         return 1;
     }

@@ -58,7 +58,7 @@ static void DrawBandedShells() {
         int a2 = Rand();
         int a1 = Rand();
         DrawBandedSphere(0, 0, 0, a1 % 200, a2 % 200, a3 % 200, 5 * k - 100, 100 - 5 * k, 100 - 5 * k, 12, 24,
-                         2, 2, 0, cr + 0.1f, cg + 0.2f, cb + 0.3f);
+                         2, 2, 0, cr + 0.1, cg + 0.2, cb + 0.3);
     }
 }
 
@@ -96,7 +96,7 @@ static void DrawStars() {
         float s = RandomUpTo(0.6f);
         float ub = RandomUpTo(0.2f);
         float ug = RandomUpTo(0.2f);
-        glColor3f(s + 0.4f, s + 0.4f + ug, s + 2 + ub);
+        glColor3f(s + 0.4, s + 0.4 + ug, s + 2 + ub);
         int b1 = Rand() % 360;
         int b2 = Rand() % 360;
         int b3 = Rand() % 360;

@@ -106,13 +106,13 @@ static void DrawSkyAndGround() {
     BindTextureSlot(texBlueCells);
     BindTextureSlot(texGreenMottle);
     // Not reseeded: this tuft continues the sequence of the previous frame's last seeding, in black.
-    DrawConeTuft(0, 0, 0, 0, 0, 0, 12, 0.2f + RandomUpTo(0.5f), frameTime / -900);
+    DrawConeTuft(0, 0, 0, 0, 0, 0, 12, 0.2 + RandomUpTo(0.5f), frameTime / -900);
     BindTextureSlot(texRustNoise);
     DrawFanCone(0, 0, 0, 0, 350, 8, 0.22f, 0, 50);
 }
 
 static void DrawStalksAndBands() {
-    float g = 0.24f * brightness;
+    float g = 0.24 * brightness;
     glColor3f(g, g, g);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -146,7 +146,7 @@ static void DrawTuftsAndPlants() {
         float rx = RandomUpTo(10);
         int z = Rand() % 80 - 40;
         int x = Rand() % 80 - 40;
-        DrawConeTuft(x, 0, z, rx, ry, 0, 12, 0.2f + h, (a + 0.3f) * animTime);
+        DrawConeTuft(x, 0, z, rx, ry, 0, 12, 0.2 + h, (a + 0.3) * animTime);
 
         BindTextureSlot(texGreenMottle);
         Srand((unsigned)((0 + 10 * k) * 20));
@@ -157,7 +157,7 @@ static void DrawTuftsAndPlants() {
         int n = Rand() % 5 + 5;
         z = Rand() % 80 - 40;
         x = Rand() % 80 - 40;
-        DrawConePlant(x, 0, z, 0, 0, 0, n, (int)(10 * k), (s + 2) * animTime + o, b, 0.2f + p);
+        DrawConePlant(x, 0, z, 0, 0, 0, n, (int)(10 * k), (s + 2) * animTime + o, b, 0.2 + p);
     }
 }
 
@@ -173,7 +173,7 @@ static void DrawWavyAndCurlingCones() {
         float q6 = RandomUpTo(1);
         int z = Rand() % 200 - 100;
         int x = Rand() % 200 - 100;
-        DrawWavyCone(x, 0, z, 0.5f + q6, 6, 10, 0.3f + q5, q4, 60 * k + (q3 * animTime + (5 * q2) % 689),
+        DrawWavyCone(x, 0, z, 0.5 + q6, 6, 10, 0.3 + q5, q4, 60 * k + (q3 * animTime + (5 * q2) % 689),
                      q1 - 1);
 
         Srand((unsigned)((2 * 0 + 15 * k) * 12));
@@ -184,7 +184,7 @@ static void DrawWavyAndCurlingCones() {
         float c5 = RandomUpTo(1.6f);
         z = Rand() % 100 - 50;
         x = Rand() % 100 - 50;
-        DrawCurlingCone(x, 0, z, 0.5f + c5, c4, c3, 1, c2, (6 * c1) % 512 + animTime);
+        DrawCurlingCone(x, 0, z, 0.5 + c5, c4, c3, 1, c2, (6 * c1) % 512 + animTime);
     }
 }
 
@@ -194,7 +194,7 @@ static void DrawGlowingCentre() {
     glEnable(GL_TEXTURE_GEN_S);
     for (float k = 0; k < 5; k++) {
         BindTextureSlot(texDarkRipple);
-        DrawCylinder(0, 0, 0, 2.4f + k / 15, 12, 1, 80);
+        DrawCylinder(0, 0, 0, 2.4 + k / 15, 12, 1, 80);
         BindTextureSlot(texGreenMottle);
         DrawHelixBand(0, 0, 0, 3 + k / 35, 1, 0.2f, 1.3f, 20, 3 * animTime + k / 10, 0);
     }

@@ -17,13 +17,14 @@ static double Deg(double degrees) {
 
 int TowerFade(int variant, float e, float* value) {
     if (variant == 0) {
-        // Once the fade reaches 0.85 it is no longer written and keeps its last value.
-        if (!(e / 8000 < 0.85f)) return 0;
+        // Once the fade reaches 0.85 it is no longer written and keeps its last value. The quotient
+        // is single precision, the threshold double.
+        if (!(e / 8000 < 0.85)) return 0;
         *value = e / 8000;
         return 1;
     }
     if (variant == 2) {
-        *value = 1.09f - e / 13910;
+        *value = (float)(1.09 - e / 13910);
         return 1;
     }
     return 0;
@@ -128,7 +129,7 @@ static void DrawGlowingTubes() {
         glColor3f(0.2 + 0.2 * s * brightness, 0.3 + 0.3 * s * brightness, 0.4 + 0.4 * s * brightness);
         glPushMatrix();
         glRotatef(i + 110 * sin(Deg(t / (i + 20))), 0, 1, 0);
-        DrawCylinder(0, 0, 0, 1.6f + i / 16, 12, 1, 100);
+        DrawCylinder(0, 0, 0, 1.6 + i / 16, 12, 1, 100);
         glPopMatrix();
     }
     glDisable(GL_BLEND);

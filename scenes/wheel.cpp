@@ -107,14 +107,14 @@ static void DrawSpheresAndHalo() {
     BindTextureSlot(texDarkRipple);
     // Drawn over walls and floor from every view.
     glDepthFunc(GL_ALWAYS);
-    float g = 0.8f * brightness;
+    float g = 0.8 * brightness;
     glColor3f(g, g, g);
-    for (float t = 0; t < 4; t++) DrawSphereHalfRing(0.7f + t / 13);
+    for (float t = 0; t < 4; t++) DrawSphereHalfRing(0.7 + t / 13);
     glDepthFunc(GL_LEQUAL);
 }
 
 static void DrawWheelsAndTubes() {
-    float h = 0.5f * brightness;
+    float h = 0.5 * brightness;
     glColor3f(h, h, h);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_GEN_T);
@@ -137,7 +137,7 @@ static void DrawWheelsAndTubes() {
     glEnable(GL_TEXTURE_GEN_S);
     BindTextureSlot(texGreyNoise);
     glEnable(GL_BLEND);
-    for (float s = 0; s < 6; s++) DrawCylinder(0, 5.2f, 0, 0.1f + s / 16, 16, 1, 16);
+    for (float s = 0; s < 6; s++) DrawCylinder(0, 5.2f, 0, 0.1 + s / 16, 16, 1, 16);
 
     BindTextureSlot(texRustNoise);
     DrawConeWheel(14.5f, 4, 0, -20 * animTime, 0, 0);
@@ -162,7 +162,7 @@ static void DrawConeRow(int variant) {
             if (f == 4) continue;
             float r = RandomUpTo(2);
             float z = RandomUpTo(2);
-            DrawCurlingCone(4 * f - 16, 0, 4 * f - 17 + z, 0.6f + l / 17 + r, 16, 1, 16, 0, 0);
+            DrawCurlingCone(4 * f - 16, 0, 4 * f - 17 + z, 0.6 + l / 17 + r, 16, 1, 16, 0, 0);
         }
     }
 }

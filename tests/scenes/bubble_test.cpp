@@ -25,11 +25,13 @@ TEST(BubbleValues, FadeByVariant) {
         {0, 0, 1, 0.0f},
         {0, 7000, 1, 0.5f},
         {0, 12599, 1, 0.89993f},
-        {0, 12600, 0, 0}, // 0.9 reached: stops changing
+        {0, 12600, 1, 0.9f},
+        {0, 12601, 0, 0}, // 0.9f passes the double test; then it stops
         {1, 0, 1, 1.0f},
         {1, 5600, 1, 1 - 5600 / 13000.0f}, // order 17 ends near 0.57
         {1, 12599, 1, 0.03085f},
-        {1, 12600, 0, 0}, // the test divides by 14000, the value by 13000
+        {1, 12600, 1, 0.03077f},
+        {1, 12601, 0, 0}, // the test divides by 14000, the value by 13000
         {2, 0, 0, 0},
         {2, 20000, 0, 0}, // keeps what variant 1 wrote last
     };
