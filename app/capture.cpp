@@ -167,8 +167,11 @@ static int FinishEncoder(Encoder* encoder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A bar on the terminal; nothing when stderr goes to a file or a pipe.
 static void ShowProgress(long long done, long long total, unsigned startTicks) {
+    static const int terminal = isatty(2);
     static unsigned lastShown = 0;
+    if (!terminal) return;
     unsigned now = SDL_GetTicks();
     if (done != total && now - lastShown < 100) return;
     lastShown = now;

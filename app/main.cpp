@@ -4,6 +4,7 @@
 #include "app/platform.h"
 #include "app/window.h"
 #include "app/gl_state.h"
+#include "music/music.h"
 #include "texgen/texgen.h"
 
 #include <SDL2/SDL.h>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     }
     if (options.startSeconds > 0.0) PrepareLiveStart(options.startSeconds);
     int code = AppMain(&options);
+    // Closing the window leaves the music playing until here; end it before the process does.
+    MusicStop();
     PlatformShutdown();
     return code;
 }

@@ -1,4 +1,5 @@
 #include "app/capture.h"
+#include "tests/app/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,6 @@ std::string Scratch(const char* name) {
     return (dir / name).string();
 }
 
-int Run(const std::string& arguments, const std::string& environment = "") {
-    std::string command = environment + " " TLV_BUILD_DIR "/tolvarin " + arguments + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -55,12 +50,12 @@ TEST(Capture, BadValuesAreRefused) {
         "--fps 30",                    "--frames /proc/nowhere/here", "--wav /nonexistent-dir/x.wav",
         "--start 5 --wav x.wav",
     };
-    for (const char* arguments : bad) EXPECT_EQ(Run(arguments), 2) << arguments;
+    for (const char* arguments : bad) EXPECT_EQ(RunTolvarin(arguments), 2) << arguments;
 }
 
 TEST(Capture, ExportWithoutFfmpegSaysSoAndLeavesNothing) {
     std::string out = Scratch("none.mp4");
-    EXPECT_EQ(Run("--export " + out + " --to 0.1", "PATH=/nonexistent"), 1);
+    EXPECT_EQ(RunTolvarin("--export " + out + " --to 0.1", "PATH=/nonexistent"), 1);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out + ".part"));
 }
@@ -69,8 +64,8 @@ TEST(Capture, SameRangeGivesTheSameFramesAndAudio) {
     std::string first = Scratch("first"), second = Scratch("second");
     // Order 16, where the bubble scene records its own section start: the clock must be replayed.
     const std::string range = " --from 96 --to 96.25 --fps 12 --size 128x96";
-    ASSERT_EQ(Run("--frames " + first + " --wav " + first + ".wav" + range), 0);
-    ASSERT_EQ(Run("--frames " + second + " --wav " + second + ".wav" + range), 0);
+    ASSERT_EQ(RunTolvarin("--frames " + first + " --wav " + first + ".wav" + range), 0);
+    ASSERT_EQ(RunTolvarin("--frames " + second + " --wav " + second + ".wav" + range), 0);
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(first)) {
         std::string name = entry.path().filename().string();

@@ -1,6 +1,8 @@
 #include "app/gl_state.h"
 #include "app/platform.h"
 #include "app/window.h"
+#include "music/music.h"
+#include "tests/app/run_program.h"
 #include "tests/support/gl_test.h"
 
 #include <GL/gl.h>
@@ -98,7 +100,7 @@ TEST(WindowProc, SizeKeysAndToggle) {
 // Drives the real loop headless. Every paint reads the tick count once, so a counting tick source
 // sees each frame and can inject the events a person would cause at chosen frames.
 struct Script {
-    int frame = 0;
+    std::atomic<int> frame{0};
     int escapeAt = -1, closeAt = -1, toggleAt = -1, minimiseAt = -1;
     int framesAfterToggle = 0;
 };
@@ -134,13 +136,19 @@ unsigned ScriptedTicks() {
 }
 
 int RunScripted(const Script& s) {
-    script = s;
+    script.frame = 0;
+    script.escapeAt = s.escapeAt;
+    script.closeAt = s.closeAt;
+    script.toggleAt = s.toggleAt;
+    script.minimiseAt = s.minimiseAt;
+    script.framesAfterToggle = 0;
     firstFrameDone = 0;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     EXPECT_TRUE(PlatformInit());
     PlatformSetTickSource(ScriptedTicks);
     AppOptions options = {0, nullptr, 0.0, nullptr, nullptr, nullptr, 0.0, -1.0, 60, 1024, 768};
     int code = AppMain(&options);
+    MusicStop(); // a close leaves the music playing, as in the program until it exits
     PlatformSetTickSource(nullptr);
     PlatformShutdown();
     return code;
@@ -180,10 +188,11 @@ TEST(FrameLoop, MinimisedWindowPaintsNothingUntilRestored) {
     s.minimiseAt = 2;
     std::atomic<int> framesWhenRestored{-1};
     std::thread restorer([&] {
+        while (script.frame < 2) SDL_Delay(10);
         SDL_Delay(300);
-        framesWhenRestored = script.frame;
+        framesWhenRestored = script.frame.load();
         PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
-        SDL_Delay(100);
+        for (int wait = 0; wait < 500 && script.frame == 2; wait++) SDL_Delay(10);
         SDL_Event event = {};
         event.type = SDL_QUIT;
         SDL_PushEvent(&event);
@@ -194,18 +203,12 @@ TEST(FrameLoop, MinimisedWindowPaintsNothingUntilRestored) {
     EXPECT_GT(script.frame, 2);              // painting resumed after the restore
 }
 
-int RunProgram(const std::string& arguments, const char* environment = "") {
-    std::string command = std::string(environment) + " " TLV_BUILD_DIR "/tolvarin " + arguments + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(CommandLine, ExitCodes) {
-    EXPECT_EQ(RunProgram("--help"), 0);
-    EXPECT_EQ(RunProgram("--bogus"), 2);
-    EXPECT_EQ(RunProgram("--dump-textures"), 2);
+    EXPECT_EQ(RunTolvarin("--help"), 0);
+    EXPECT_EQ(RunTolvarin("--bogus"), 2);
+    EXPECT_EQ(RunTolvarin("--dump-textures"), 2);
     // No display server and no driver that works without one: one line and exit 1.
-    EXPECT_EQ(RunProgram("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
+    EXPECT_EQ(RunTolvarin("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
 }
 
 } // namespace
