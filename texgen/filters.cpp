@@ -13,10 +13,16 @@ int heightMapTable[heightMapSlotCount][heightMapValues];
 
 static const int imageBytes = 256 * 256 * 4;
 
-// The process generator, stepped on a local copy of its state for the per-pixel loops.
-static inline int NextRand(unsigned& state) {
-    state = state * 214013u + 2531011u;
-    return (int)((state >> 16) & 0x7fff);
+// Two steps of the process generator at once, for stepping a local copy of its state.
+static const unsigned twoStepMultiplier = 214013u * 214013u;
+static const unsigned twoStepIncrement = 214013u * 2531011u + 2531011u;
+
+// Averages each byte with its right neighbour and the two below. Alpha is computed too and put
+// back by the caller: one plain loop over the row vectorises.
+static void AverageRow(const unsigned char* __restrict row, const unsigned char* __restrict next,
+                       unsigned char* __restrict out) {
+    for (int i = 0; i < 1020; i++)
+        out[i] = (unsigned char)((row[i] + row[i + 4] + next[i] + next[i + 4]) >> 2);
 }
 
 void Blur(Image* image, unsigned int passes) {
@@ -30,10 +36,8 @@ void Blur(Image* image, unsigned int passes) {
             const unsigned char* next = pixels + ((y + 1) & 255) * 1024;
             // Left of column 255 every neighbour read is still unfiltered, so the row can be
             // filtered out of place and copied back.
-            for (int i = 0; i < 1020; i++)
-                filtered[i] = (i & 3) == 3
-                                  ? row[i]
-                                  : (unsigned char)((row[i] + row[i + 4] + next[i] + next[i + 4]) >> 2);
+            AverageRow(row, next, filtered);
+            for (int i = 3; i < 1020; i += 4) filtered[i] = row[i];
             // Column 255 wraps to column 0, which this pass has just filtered.
             for (int c = 0; c < 3; c++) {
                 int v = (filtered[c] + row[1020 + c] + next[c] + next[1020 + c]) >> 2;
@@ -64,8 +68,12 @@ void Scatter(Image* image, unsigned int rangeY, int rangeX, int seed, int passes
     for (int pass = 0; pass < passCount; pass++)
         for (int y = 0; y < 256; y++)
             for (int x = 0; x < 256; x++) {
-                int r1 = NextRand(state);
-                int r2 = NextRand(state);
+                // Both draws come straight from the state before them, so they do not wait on
+                // each other: the second uses the generator's two-step constants.
+                unsigned first = state * 214013u + 2531011u;
+                state = state * twoStepMultiplier + twoStepIncrement;
+                int r1 = (int)((first >> 16) & 0x7fff);
+                int r2 = (int)((state >> 16) & 0x7fff);
                 // One step past the edge wraps to the start; ranges beyond 256 wrap again
                 // rather than leave the image.
                 int sx = (x + offsetX[r1]) & 255;

@@ -4,34 +4,59 @@
 
 #include "app/runtime.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 static const int imageBytes = 256 * 256 * 4;
 
-// Doubles a size x size lattice (row stride 256) into 2size x 2size in place. Walking from the
-// last cell back, each 2 x 2 block lands on cells whose sources have already been read.
-static void EnlargeLattice(unsigned char* plane, int size) {
-    for (int y = size - 1; y >= 0; y--)
-        for (int x = size - 1; x >= 0; x--) {
-            unsigned char v = plane[y * 256 + x];
-            unsigned char* block = plane + 2 * y * 256 + 2 * x;
-            block[0] = block[1] = block[256] = block[257] = v;
-        }
+// Doubles a size x size lattice (row stride 256) into 2size x 2size in another plane.
+static void EnlargeLattice(const unsigned char* __restrict from, unsigned char* __restrict to, int size) {
+    for (int y = 0; y < size; y++) {
+        const unsigned char* source = from + y * 256;
+        unsigned char* upper = to + 2 * y * 256;
+        for (int x = 0; x < size; x++) upper[2 * x] = upper[2 * x + 1] = source[x];
+        memcpy(upper + 256, upper, (size_t)(2 * size));
+    }
+}
+
+// Averages cells 0..count-1 of a row with their right neighbours and the two below.
+static void AverageCells(const unsigned char* __restrict row, const unsigned char* __restrict next,
+                         unsigned char* __restrict out, int count) {
+    for (int x = 0; x < count; x++)
+        out[x] = (unsigned char)((row[x] + row[x + 1] + next[x] + next[x + 1]) >> 2);
 }
 
 // One in-place 2 x 2 smoothing pass over the active size x size lattice. Right and lower
 // neighbours are read before they are updated; past the last column and row the lattice wraps
 // to column 0 and row 0 (already smoothed by then), which keeps the noise tileable.
 static void SmoothLattice(unsigned char* plane, int size) {
+    unsigned char smoothed[256];
+    int last = size - 1;
     for (int y = 0; y < size; y++) {
         unsigned char* row = plane + y * 256;
-        const unsigned char* next = plane + (y + 1 == size ? 0 : y + 1) * 256;
-        for (int x = 0; x < size - 1; x++)
-            row[x] = (unsigned char)((row[x] + row[x + 1] + next[x] + next[x + 1]) >> 2);
-        int last = size - 1;
-        row[last] = (unsigned char)((row[last] + row[0] + next[last] + next[0]) >> 2);
+        const unsigned char* next = plane + (y == last ? 0 : y + 1) * 256;
+        // Left of the last column nothing read has been updated yet, so out of place is the same.
+        AverageCells(row, next, smoothed, last);
+        smoothed[last] = (unsigned char)((row[last] + smoothed[0] + next[last] + next[0]) >> 2);
+        memcpy(row, smoothed, (size_t)size);
+    }
+}
+
+// Adds value / layerCount to red, green and blue of every pixel, each byte wrapping on its own.
+// The quotient is a multiply and shift (exact for values below 256 and counts below 100), and the
+// three byte sums share one 32-bit word with the carries kept inside their bytes.
+static void AddGreyLayer(unsigned char* pixels, const unsigned char* values, int layerCount) {
+    unsigned int multiplier = 65536u / (unsigned int)layerCount + 1;
+    // A 1 in the red, green and blue bytes of a pixel read as one word, none in alpha.
+    const unsigned int rgbOnes = std::endian::native == std::endian::little ? 0x00010101u : 0x01010100u;
+    for (int i = 0; i < 65536; i++) {
+        unsigned int add = ((values[i] * multiplier) >> 16) * rgbOnes;
+        unsigned int pixel;
+        memcpy(&pixel, pixels + i * 4, 4);
+        unsigned int sum = ((pixel & 0x7f7f7f7fu) + (add & 0x7f7f7f7fu)) ^ ((pixel ^ add) & 0x80808080u);
+        memcpy(pixels + i * 4, &sum, 4);
     }
 }
 
@@ -43,7 +68,7 @@ void ValueNoise(Image* image, int seed, int colourMode, int redBase, int greenBa
     memset(pixels, 255, imageBytes);
     // Grey noise needs one plane; the other modes draw red, green and blue separately.
     int planeCount = colourMode == 1 || colourMode == 2 || colourMode == 3 ? 3 : 1;
-    std::vector<unsigned char> lattice(3 * 65536);
+    std::vector<unsigned char> lattice(3 * 65536), spare(65536);
     unsigned char* red = lattice.data();
     unsigned char* green = planeCount == 3 ? red + 65536 : red;
     unsigned char* blue = planeCount == 3 ? red + 2 * 65536 : red;
@@ -81,17 +106,21 @@ void ValueNoise(Image* image, int seed, int colourMode, int redBase, int greenBa
         for (int p = 0; p < planeCount; p++) {
             unsigned char* plane = red + p * 65536;
             for (int s = size; s < 256; s *= 2) {
-                EnlargeLattice(plane, s);
+                EnlargeLattice(plane, spare.data(), s);
+                memcpy(plane, spare.data(), (size_t)(2 * s - 1) * 256 + 2 * s);
                 SmoothLattice(plane, 2 * s);
             }
         }
         // Byte sums: the first layer's share wraps the initial 255 round to just below it.
-        for (int i = 0; i < 65536; i++) {
-            unsigned char* pixel = pixels + i * 4;
-            pixel[0] = (unsigned char)(pixel[0] + share[red[i]]);
-            pixel[1] = (unsigned char)(pixel[1] + share[green[i]]);
-            pixel[2] = (unsigned char)(pixel[2] + share[blue[i]]);
-        }
+        if (planeCount == 1)
+            AddGreyLayer(pixels, red, layerCount);
+        else
+            for (int i = 0; i < 65536; i++) {
+                unsigned char* pixel = pixels + i * 4;
+                pixel[0] = (unsigned char)(pixel[0] + share[red[i]]);
+                pixel[1] = (unsigned char)(pixel[1] + share[green[i]]);
+                pixel[2] = (unsigned char)(pixel[2] + share[blue[i]]);
+            }
         memcpy(pixels + 255 * 1024, pixels + 254 * 1024, 1024);
     }
     ReloadBoundTexture(image);
@@ -114,21 +143,28 @@ void CellularPattern(Image* image, unsigned int pointCount, int amplitude, int m
     }
     unsigned char* pixels = image->pixels;
     int maxDistance = 0;
-    for (int y = 0; y < 256; y++)
+    for (int y = 0; y < 256; y++) {
+        // The square root is monotonic, so each pixel's nearest and farthest distances follow
+        // from its extreme squared distances with the same truncation as per point. A row's
+        // extremes are gathered point by point, which vectorises across the row.
+        int nearestSquared[256], farthestSquared[256];
         for (int x = 0; x < 256; x++) {
-            // The square root is monotonic, so the nearest and farthest distances follow from
-            // the extreme squared distances with the same truncation as per point.
-            int nearestSquared = 1 << 30, farthestSquared = -1;
-            for (unsigned int i = 0; i < pointCount; i++) {
-                int dx = px[i] - x, dy = py[i] - y;
-                int squared = dx * dx + dy * dy;
-                nearestSquared = squared < nearestSquared ? squared : nearestSquared;
-                farthestSquared = squared > farthestSquared ? squared : farthestSquared;
+            nearestSquared[x] = 1 << 30;
+            farthestSquared[x] = -1;
+        }
+        for (unsigned int i = 0; i < pointCount; i++) {
+            int dy = py[i] - y, pointX = px[i];
+            for (int x = 0; x < 256; x++) {
+                int squared = (pointX - x) * (pointX - x) + dy * dy;
+                nearestSquared[x] = squared < nearestSquared[x] ? squared : nearestSquared[x];
+                farthestSquared[x] = squared > farthestSquared[x] ? squared : farthestSquared[x];
             }
+        }
+        for (int x = 0; x < 256; x++) {
             int nearest = 512;
             if (pointCount) {
-                nearest = DistanceOf(nearestSquared);
-                int farthest = DistanceOf(farthestSquared);
+                nearest = DistanceOf(nearestSquared[x]);
+                int farthest = DistanceOf(farthestSquared[x]);
                 if (farthest > maxDistance) maxDistance = farthest;
             }
             // maxDistance is the running maximum of this scan, so early pixels divide by less.
@@ -145,6 +181,7 @@ void CellularPattern(Image* image, unsigned int pointCount, int amplitude, int m
             unsigned char* pixel = pixels + (y * 256 + x) * 4;
             pixel[0] = pixel[1] = pixel[2] = pixel[3] = byte;
         }
+    }
     ReloadBoundTexture(image);
 }
 
