@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double audioSeconds = 120.0;
-    double renderedSeconds = (int)(audioSeconds * 44100 / BlockFramesForRate(44100)) * BlockFramesForRate(44100) / 44100.0;
+    double renderedSeconds =
+        (int)(audioSeconds * 44100 / BlockFramesForRate(44100)) * BlockFramesForRate(44100) / 44100.0;
     double best = 1e30;
     for (int run = 0; run < 3; run++) best = std::min(best, RenderSeconds(song, audioSeconds));
     int busy = 0;

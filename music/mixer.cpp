@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Voice voices[VoiceCount];
 int rampFrames = 128;
 float frameDuration = 1.0f / 44100.0f;
@@ -30,29 +34,68 @@ static uint64_t FramesToBoundary(uint64_t distance, uint64_t step, int backward)
     return distance / step + (distance % step != 0);
 }
 
-// Mixes count frames with fixed gains; returns the advanced position.
+// One frame: the linearly interpolated sample value at position.
+static inline float Interpolate(const int16_t* data, uint64_t position) {
+    uint32_t index = (uint32_t)(position >> 32);
+    float d0 = data[index];
+    float d1 = data[index + 1];
+    float t = (float)((uint32_t)position >> 1) * fractionScale;
+    return d0 + t * (d1 - d0);
+}
+
+#if defined(__SSE2__)
+// Four consecutive frames at once. Every lane does the same single-precision operations as
+// Interpolate, so the results are identical bit for bit.
+static inline __m128 InterpolateFour(const int16_t* data, uint64_t* position, uint64_t step) {
+    uint64_t p0 = *position;
+    uint64_t p1 = p0 + step;
+    uint64_t p2 = p1 + step;
+    uint64_t p3 = p2 + step;
+    *position = p3 + step;
+    // Each 32-bit load holds a frame's value and the next one (little-endian).
+    int32_t w0, w1, w2, w3;
+    memcpy(&w0, data + (uint32_t)(p0 >> 32), 4);
+    memcpy(&w1, data + (uint32_t)(p1 >> 32), 4);
+    memcpy(&w2, data + (uint32_t)(p2 >> 32), 4);
+    memcpy(&w3, data + (uint32_t)(p3 >> 32), 4);
+    __m128i pairs = _mm_setr_epi32(w0, w1, w2, w3);
+    __m128 d0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+    __m128 d1 = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+    __m128i fractions = _mm_setr_epi32((int32_t)((uint32_t)p0 >> 1), (int32_t)((uint32_t)p1 >> 1),
+                                       (int32_t)((uint32_t)p2 >> 1), (int32_t)((uint32_t)p3 >> 1));
+    __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fractions), _mm_set1_ps(fractionScale));
+    return _mm_add_ps(d0, _mm_mul_ps(t, _mm_sub_ps(d1, d0)));
+}
+
+// Adds four frames of s with per-frame gains into four interleaved stereo frames.
+static inline void AddFour(float* out, __m128 s, __m128 left, __m128 right) {
+    __m128 l = _mm_mul_ps(s, left);
+    __m128 r = _mm_mul_ps(s, right);
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(l, r)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(l, r)));
+}
+#endif
+
+// Mixes count frames with fixed gains, in pairs; an odd last frame takes the level-based gains.
+// Returns the advanced position.
 static uint64_t MixFlat(const int16_t* data, float* out, int count, uint64_t position, uint64_t step,
                         int backward, float left, float right, float lastLeft, float lastRight) {
     if (backward) step = (uint64_t)0 - step;
+    int paired = count & ~1;
     int i = 0;
-    for (; i + 1 < count; i += 2) {
-        for (int k = 0; k < 2; k++) {
-            uint32_t index = (uint32_t)(position >> 32);
-            float d0 = data[index];
-            float d1 = data[index + 1];
-            float t = (float)((uint32_t)position >> 1) * fractionScale;
-            float s = d0 + t * (d1 - d0);
-            out[(i + k) * 2] += s * left;
-            out[(i + k) * 2 + 1] += s * right;
-            position += step;
-        }
+#if defined(__SSE2__)
+    __m128 vl = _mm_set1_ps(left);
+    __m128 vr = _mm_set1_ps(right);
+    for (; i + 4 <= paired; i += 4) AddFour(out + i * 2, InterpolateFour(data, &position, step), vl, vr);
+#endif
+    for (; i < paired; i++) {
+        float s = Interpolate(data, position);
+        out[i * 2] += s * left;
+        out[i * 2 + 1] += s * right;
+        position += step;
     }
     if (i < count) {
-        uint32_t index = (uint32_t)(position >> 32);
-        float d0 = data[index];
-        float d1 = data[index + 1];
-        float t = (float)((uint32_t)position >> 1) * fractionScale;
-        float s = d0 + t * (d1 - d0);
+        float s = Interpolate(data, position);
         out[i * 2] += s * lastLeft;
         out[i * 2 + 1] += s * lastRight;
         position += step;
@@ -66,12 +109,22 @@ static uint64_t MixRamp(const int16_t* data, float* out, int count, uint64_t pos
     if (backward) step = (uint64_t)0 - step;
     float gl = *left;
     float gr = *right;
-    for (int i = 0; i < count; i++) {
-        uint32_t index = (uint32_t)(position >> 32);
-        float d0 = data[index];
-        float d1 = data[index + 1];
-        float t = (float)((uint32_t)position >> 1) * fractionScale;
-        float s = d0 + t * (d1 - d0);
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        // The gains still grow one frame at a time, in the same order as the scalar loop.
+        float l[4], r[4];
+        for (int k = 0; k < 4; k++) {
+            l[k] = gl;
+            r[k] = gr;
+            gl += leftStep;
+            gr += rightStep;
+        }
+        AddFour(out + i * 2, InterpolateFour(data, &position, step), _mm_loadu_ps(l), _mm_loadu_ps(r));
+    }
+#endif
+    for (; i < count; i++) {
+        float s = Interpolate(data, position);
         out[i * 2] += s * gl;
         out[i * 2 + 1] += s * gr;
         position += step;
@@ -224,7 +277,19 @@ void MixVoices(float* destination, int frames) {
 
 void ConvertToPcm16(short* destination, const float* source, int frames) {
     if (frames <= 0 || !destination || !source) return;
-    for (int i = 0; i < frames * 2; i++) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Clamping before rounding gives the same result as after it; the conversion rounds ties to even.
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= frames * 2; i += 8) {
+        __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), high), low);
+        __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), high), low);
+        __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+        _mm_storeu_si128((__m128i*)(destination + i), packed);
+    }
+#endif
+    for (; i < frames * 2; i++) {
         // lrintf rounds ties to even in the default rounding mode.
         long v = lrintf(source[i]);
         destination[i] = (short)(v > 32767 ? 32767 : v < -32768 ? -32768 : v);

@@ -181,3 +181,63 @@ TEST(ConvertToPcm16, RoundsTiesToEvenAndClamps) {
 }
 
 } // namespace
+
+namespace {
+
+// The scalar value of one frame, as the mixer defines it.
+float ReferenceFrame(const int16_t* data, uint64_t position) {
+    uint32_t index = (uint32_t)(position >> 32);
+    float d0 = data[index];
+    float d1 = data[index + 1];
+    float t = (float)((uint32_t)position >> 1) * 4.65612e-10f;
+    return d0 + t * (d1 - d0);
+}
+
+TEST_F(MixerFixture, WideSpansMatchFrameByFrameMixing) {
+    for (uint8_t mode : {1, 2, 4}) {
+        MakeSample(700, 0, mode, 123, 401);
+        for (uint32_t i = 0; i < 700; i++) data[i] = (int16_t)((i * 7919) % 65536 - 32768);
+        if (mode == 2) data[524] = data[123];
+        if (mode == 4) data[524] = data[523];
+        std::vector<float> wide(3001 * 2, 0.0f), single(3001 * 2, 0.0f);
+        StartVoice(step8363 * 5 + 12345, 173);
+        voice.rightVolume = voice.lastRightVolume = 40;
+        voice.rightLevel = 40 * 256;
+        Voice start = voice;
+        MixVoice(&voice, wide.data(), 3001);
+        Voice afterWide = voice;
+        voice = start;
+        for (int f = 0; f < 3001; f++) MixVoice(&voice, single.data() + f * 2, 1);
+        EXPECT_EQ(voice.position, afterWide.position) << (int)mode;
+        EXPECT_EQ(voice.positionFraction, afterWide.positionFraction) << (int)mode;
+        for (int i = 0; i < 3001 * 2; i++)
+            ASSERT_EQ(wide[i], single[i]) << "mode " << (int)mode << " value " << i;
+    }
+}
+
+TEST_F(MixerFixture, RampGainsGrowFrameByFrame) {
+    MakeSample(400, 0, 2, 0, 400);
+    for (uint32_t i = 0; i < 400; i++) data[i] = (int16_t)(i * 151 % 20000 - 10000);
+    data[400] = data[0];
+    StartVoice((uint64_t)3 << 31, 0);
+    voice.leftVolume = 255;
+    voice.rightVolume = 17;
+    std::vector<float> out(200 * 2, 0.0f);
+    MixVoice(&voice, out.data(), 200);
+    float left = 0.0f, right = 0.0f;
+    const float leftStep = 255.0f * (1.0f / 255.0f) * (1.0f / 128.0f);
+    const float rightStep = 17.0f * (1.0f / 255.0f) * (1.0f / 128.0f);
+    uint64_t position = 0;
+    for (int f = 0; f < 128; f++) {
+        float s = ReferenceFrame(data.data(), position);
+        ASSERT_EQ(out[f * 2], s * left) << f;
+        ASSERT_EQ(out[f * 2 + 1], s * right) << f;
+        left += leftStep;
+        right += rightStep;
+        position += (uint64_t)3 << 31;
+    }
+    EXPECT_EQ(out[150 * 2],
+              ReferenceFrame(data.data(), position + 22 * ((uint64_t)3 << 31)) * (255.0f * (1.0f / 255.0f)));
+}
+
+} // namespace
