@@ -41,7 +41,8 @@ void ParseEffect(const std::string& text, const std::string& token, uint8_t* eff
     else
         ScoreError("bad effect", token);
     char* end = nullptr;
-    unsigned long value = std::strtoul(text.substr(1).c_str(), &end, 16);
+    std::string digits = text.substr(1);
+    unsigned long value = std::strtoul(digits.c_str(), &end, 16);
     if (*end) ScoreError("bad effect parameter", token);
     *parameter = (uint8_t)value;
 }

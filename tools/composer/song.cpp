@@ -137,6 +137,8 @@ XmPattern Intro() {
     // The song loops back here after the slow ending, so the tempo is set again.
     Effect(p, ChKick, 0, 0xF, 6);
     Effect(p, ChSnare, 0, 0xF, 132);
+    // The whole mix a little under full scale, so that the loudest grooves keep their headroom.
+    Effect(p, ChHats, 0, 0x10, 0x34);
     WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:16 Fmaj7:16"), N("C5"), 30);
     Line(p, ChColour, InsDrone, 0, "A2:32/44");
     Line(p, ChAnswer, InsBell, 0, "E5:2/44 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/40 G5:2 E5:4 C5:2/30 D5:2");
@@ -573,6 +575,21 @@ XmPattern RingOut() {
     return p;
 }
 
+// The stage: chord voices spread wide, arpeggio and answer on opposite sides, drums and bass in the
+// middle. A note whose effect column is free gets its channel's panning there; with an effect in use the
+// note keeps its instrument's own panning.
+void PlaceChannels(XmPattern& p) {
+    const int panning[ChannelCount] = {0, 0, 0x98, 0x70, 0, 0x48, 0x80, 0xB8, 0x5C, 0, 0xA8, 0x88};
+    for (int r = 0; r < p.rows; r++)
+        for (int c = 0; c < ChannelCount; c++) {
+            XmCell& cell = p.cells[r * ChannelCount + c];
+            if (panning[c] && cell.instrument && !cell.effect && !cell.parameter) {
+                cell.effect = 8;
+                cell.parameter = panning[c];
+            }
+        }
+}
+
 } // namespace
 
 XmModule ComposeSong() {
@@ -623,5 +640,6 @@ XmModule ComposeSong() {
         13,                       // ring-out
         0,  0,  1,  2,  3,  4, 3, // and round again
     };
+    for (XmPattern& p : song.patterns) PlaceChannels(p);
     return song;
 }

@@ -13,6 +13,10 @@ namespace {
 
 const double Pi = 3.14159265358979323846;
 
+// Ping-pong loops start this far into the sample: a voice turning at the loop start steps up to a few
+// frames below it, and a loop starting at frame 0 would send it before the data.
+const uint32_t PingPongStart = 64;
+
 // exp(-x) for x >= 0: a short series on x / 1024, squared back ten times.
 double ExpNeg(double x) {
     double y = x / 1024.0;
@@ -269,7 +273,7 @@ XmInstrument Wind() {
         filter.Run(noise.Next(), sweep, rate, 0.25);
         s[n] = filter.band;
     }
-    XmInstrument ins = Looped("wind", s, 0, 2, 12, 40, 128);
+    XmInstrument ins = Looped("wind", s, PingPongStart, 2, 12, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {40, 64}, {60, 52}}, 2);
     ins.panningEnvelope = Envelope({{0, 32}, {50, 12}, {100, 52}, {150, 32}}, -1, 0, 3);
     ins.fadeout = 0x60;
@@ -354,7 +358,7 @@ XmInstrument Strings() {
         for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 12, 0.85);
         s[n] = sum;
     }
-    XmInstrument ins = Looped("strings", s, 0, 2, 0, 40, 128);
+    XmInstrument ins = Looped("strings", s, PingPongStart, 2, 0, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {14, 60}, {24, 54}}, 2);
     ins.fadeout = 0x200;
     ins.vibratoType = 0, ins.vibratoSweep = 40, ins.vibratoDepth = 4, ins.vibratoRate = 10;
@@ -382,7 +386,7 @@ XmInstrument Choir() {
         }
         s[n] = sum;
     }
-    XmInstrument ins = Looped("choir", s, 0, 2, 12, 38, 128);
+    XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {20, 64}, {40, 56}}, 2);
     ins.fadeout = 0x180;
     ins.vibratoType = 0, ins.vibratoSweep = 30, ins.vibratoDepth = 5, ins.vibratoRate = 9;
@@ -398,7 +402,7 @@ XmInstrument Drone() {
         for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 8, 0.6);
         s[n] = sum + 0.8 * SineTurns(24.0 * n / s.size());
     }
-    XmInstrument ins = Looped("drone", s, 0, 2, 12, 40, 128);
+    XmInstrument ins = Looped("drone", s, PingPongStart, 2, 12, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {60, 64}, {100, 56}}, 2);
     ins.panningEnvelope = Envelope({{0, 32}, {80, 20}, {160, 44}, {240, 32}}, -1, 0, 3);
     ins.fadeout = 0x100;
@@ -411,7 +415,7 @@ XmInstrument SawLead() {
     std::vector<double> s(2048);
     for (int n = 0; n < (int)s.size(); n++)
         s[n] = Wave(ShapeSaw, 64.0 * n / s.size(), 14, 0.93) + Wave(ShapeSaw, 64.35 * n / s.size(), 14, 0.93);
-    XmInstrument ins = Looped("saw lead", s, 0, 2, 0, 40, 128);
+    XmInstrument ins = Looped("saw lead", s, PingPongStart, 2, 0, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 52}, {14, 0}}, 2);
     ins.fadeout = 0x300;
     ins.vibratoType = 0, ins.vibratoSweep = 24, ins.vibratoDepth = 6, ins.vibratoRate = 14;

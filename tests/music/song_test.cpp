@@ -1,0 +1,262 @@
+// The embedded song: its structure read straight from the module bytes (not through the player's loader),
+// its order clock as xmrender prints it, and its level once mixed.
+#include "music/player.h"
+#include "music/song_data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Little-endian reads over the module bytes; reading past the end sets overrun and gives zeros.
+struct ByteReader {
+    const unsigned char* data;
+    size_t size;
+    size_t position;
+    bool overrun;
+
+    unsigned U8() {
+        if (position >= size) {
+            overrun = true;
+            return 0;
+        }
+        return data[position++];
+    }
+    unsigned U16() {
+        unsigned low = U8();
+        return low | U8() << 8;
+    }
+    uint32_t U32() {
+        uint32_t low = U16();
+        return low | (uint32_t)U16() << 16;
+    }
+    std::string Text(size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; i++) text += (char)U8();
+        return text;
+    }
+};
+
+bool Blank(const std::string& name) {
+    return name.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+}
+
+struct SampleHeader {
+    uint32_t length, loopStart, loopLength;
+    unsigned type;
+};
+
+// Everything the structure tests look at, gathered in one pass over the file.
+struct Layout {
+    std::string id, moduleName, trackerName;
+    unsigned marker, version;
+    uint32_t headerSize;
+    unsigned songLength, restart, channels, patterns, instruments, flags, speed, bpm;
+    std::vector<int> patternRows;
+    std::vector<int> patternsUnpackingExactly; // 1 when the cells used exactly the packed size
+    std::vector<unsigned> samplesPerInstrument;
+    std::vector<SampleHeader> samples;
+    size_t end;
+    bool overrun;
+};
+
+Layout ReadLayout() {
+    ByteReader in = {embeddedSong, embeddedSongSize, 0, false};
+    Layout m = {};
+    m.id = in.Text(17);
+    m.moduleName = in.Text(20);
+    m.marker = in.U8();
+    m.trackerName = in.Text(20);
+    m.version = in.U16();
+    m.headerSize = in.U32();
+    m.songLength = in.U16();
+    m.restart = in.U16();
+    m.channels = in.U16();
+    m.patterns = in.U16();
+    m.instruments = in.U16();
+    m.flags = in.U16();
+    m.speed = in.U16();
+    m.bpm = in.U16();
+    in.position = 60 + m.headerSize;
+    for (unsigned p = 0; p < m.patterns; p++) {
+        size_t start = in.position;
+        uint32_t headerLength = in.U32();
+        in.U8();
+        m.patternRows.push_back(in.U16());
+        unsigned packedSize = in.U16();
+        in.position = start + headerLength;
+        size_t dataStart = in.position;
+        for (unsigned cell = 0; cell < m.patternRows.back() * m.channels; cell++) {
+            unsigned b = in.U8();
+            unsigned fields = b & 0x80 ? __builtin_popcount(b & 31) : 4;
+            in.position += fields;
+        }
+        m.patternsUnpackingExactly.push_back(in.position - dataStart == packedSize);
+        in.position = dataStart + packedSize;
+    }
+    for (unsigned i = 0; i < m.instruments; i++) {
+        size_t start = in.position;
+        uint32_t size = in.U32();
+        in.Text(23);
+        unsigned count = in.U16();
+        m.samplesPerInstrument.push_back(count);
+        in.position = start + size;
+        std::vector<SampleHeader> own;
+        for (unsigned s = 0; s < count; s++) {
+            SampleHeader h;
+            h.length = in.U32();
+            h.loopStart = in.U32();
+            h.loopLength = in.U32();
+            in.U16();
+            h.type = in.U8();
+            in.Text(25);
+            own.push_back(h);
+        }
+        for (const SampleHeader& h : own) {
+            in.position += h.length;
+            m.samples.push_back(h);
+        }
+    }
+    m.end = in.position;
+    m.overrun = in.overrun;
+    return m;
+}
+
+#define SKIP_WITHOUT_SONG()                                                                                  \
+    if (embeddedSongSize == 0) GTEST_SKIP() << "built without the composer: no embedded song"
+
+TEST(EmbeddedSong, HeaderHoldsTheValuesTheScenesAreTimedTo) {
+    SKIP_WITHOUT_SONG();
+    Layout m = ReadLayout();
+    EXPECT_EQ(m.id, "Extended Module: ");
+    EXPECT_TRUE(Blank(m.moduleName));
+    EXPECT_TRUE(Blank(m.trackerName));
+    EXPECT_EQ(m.marker, 0x1Au);
+    EXPECT_EQ(m.version, 0x0104u);
+    struct Field {
+        const char* name;
+        unsigned value, expected;
+    } fields[] = {{"song length", m.songLength, 51},
+                  {"restart", m.restart, 0},
+                  {"channels", m.channels, 12},
+                  {"patterns", m.patterns, 22},
+                  {"instruments", m.instruments, 28},
+                  {"linear", m.flags & 1, 1},
+                  {"speed", m.speed, 6},
+                  {"bpm", m.bpm, 132}};
+    for (const Field& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+}
+
+TEST(EmbeddedSong, PatternsInstrumentsAndSamplesFillTheFileExactly) {
+    SKIP_WITHOUT_SONG();
+    Layout m = ReadLayout();
+    const std::vector<int> rows = {32, 96, 48, 52, 52, 64, 52,  52,  52, 56, 52,
+                                   64, 52, 49, 12, 64, 64, 116, 112, 66, 52, 64};
+    EXPECT_EQ(m.patternRows, rows);
+    EXPECT_EQ(m.patternsUnpackingExactly, std::vector<int>(22, 1));
+    EXPECT_EQ(m.samplesPerInstrument, std::vector<unsigned>(28, 1));
+    int looped = 0;
+    for (size_t i = 0; i < m.samples.size(); i++) {
+        const SampleHeader& s = m.samples[i];
+        EXPECT_EQ(s.type & 0x10, 0u) << "sample " << i << " must be 8-bit";
+        EXPECT_GT(s.length, 0u) << "sample " << i;
+        if (s.type & 3) {
+            looped++;
+            EXPECT_GT(s.loopLength, 0u) << "sample " << i;
+            EXPECT_LE(s.loopStart + s.loopLength, s.length) << "sample " << i;
+            // A ping-pong loop turning at frame 0 would step before the sample's data.
+            if (s.type & 2) {
+                EXPECT_GT(s.loopStart, 0u) << "sample " << i;
+            }
+        }
+    }
+    EXPECT_EQ(looped, 21);
+    EXPECT_FALSE(m.overrun);
+    EXPECT_EQ(m.end, (size_t)embeddedSongSize) << "the last sample's data end the file";
+    EXPECT_LE(embeddedSongSize, 128u * 1024u);
+}
+
+// First song time at which each order is heard: exact up to order 37, where the scenes change; the fills
+// and the ring-out after it only need to be near.
+TEST(EmbeddedSong, XmrenderClockMatchesTheScheduleLineByLine) {
+    SKIP_WITHOUT_SONG();
+    std::string command = std::string(TLV_BUILD_DIR) + "/xmrender --clock";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<long> heard(256, -1);
+    int order, row;
+    long ms;
+    char line[256];
+    int lines = 0;
+    while (fgets(line, sizeof line, pipe)) {
+        ASSERT_EQ(std::sscanf(line, "order %d row %d ms %ld", &order, &row, &ms), 3) << line;
+        ASSERT_TRUE(order >= 0 && order < 256);
+        if (heard[order] < 0) heard[order] = ms;
+        lines++;
+    }
+    int status = pclose(pipe);
+    if (lines == 0) GTEST_SKIP() << "no xmrender in " << TLV_BUILD_DIR << " (status " << status << ")";
+    struct Case {
+        int order;
+        long ms, tolerance;
+    } cases[] = {
+        {1, 3457, 0},     {2, 6893, 0},     {3, 17226, 0},   {7, 39179, 0},   {9, 51676, 0},
+        {10, 58570, 0},   {14, 82233, 0},   {16, 95167, 0},  {17, 100749, 0}, {20, 120122, 0},
+        {21, 125724, 0},  {24, 144678, 0},  {25, 157155, 0}, {26, 164258, 0}, {27, 176319, 0},
+        {28, 183194, 0},  {30, 196981, 0},  {32, 210749, 0}, {35, 227975, 0}, {37, 239180, 0},
+        {38, 250233, 20}, {43, 254545, 20},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(heard[c.order], c.ms, c.tolerance) << "order " << c.order;
+    for (int o = 1; o <= 43; o++)
+        EXPECT_GT(heard[o], heard[o - 1]) << "orders are heard in turn, order " << o;
+}
+
+// The whole run as the demo plays it, mixed offline: nothing reaches the 16-bit limits, the loudest
+// moment keeps headroom, no second is silent, and both channels carry the music.
+TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
+    SKIP_WITHOUT_SONG();
+    SetMemoryFileBytes(nullptr, 0);
+    UseMemoryFileSource();
+    Song* song = LoadSong(nullptr);
+    ASSERT_NE(song, nullptr) << songLoadError;
+    StartOfflineRender(song, 44100);
+    const int blockFrames = BlockFramesForRate(44100);
+    std::vector<short> pcm((size_t)blockFrames * 2);
+    int peak = 0, limitHits = 0, silentSeconds = 0, seconds = 0;
+    double energy[2] = {0, 0}, second = 0;
+    long frames = 0, framesInSecond = 0;
+    PositionRecord record = {};
+    while (record.timeMs <= 267000 && frames < 300L * 44100) {
+        record = RenderBlock(song, pcm.data());
+        for (int i = 0; i < blockFrames * 2; i++) {
+            int v = pcm[i];
+            limitHits += v == 32767 || v == -32768;
+            peak = std::max(peak, std::abs(v));
+            energy[i & 1] += (double)v * v;
+            second += (double)v * v;
+        }
+        frames += blockFrames;
+        framesInSecond += blockFrames;
+        if (framesInSecond >= 44100) {
+            silentSeconds += std::sqrt(second / (2.0 * framesInSecond)) < 100.0; // -50 dBFS
+            seconds++;
+            second = 0;
+            framesInSecond = 0;
+        }
+    }
+    FreeSong(song);
+    EXPECT_EQ(record.order, 43);
+    EXPECT_EQ(limitHits, 0);
+    EXPECT_LT(peak, 26000) << "about 2 dB of headroom at the loudest moment";
+    EXPECT_EQ(silentSeconds, 0) << "of " << seconds << " seconds";
+    double left = std::sqrt(energy[0] / frames), right = std::sqrt(energy[1] / frames);
+    EXPECT_GT(std::min(left, right), 1000.0);
+    EXPECT_LT(std::fabs(20.0 * std::log10(left / right)), 3.0) << "left and right within 3 dB";
+}
+
+} // namespace
