@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/runtime.h"
@@ -19,6 +21,13 @@ const int fieldVertices = fieldCells * fieldCells * 4;
 // The height field never changes while its height map and arguments stay the same, so its 260,100
 // vertices are built once and drawn from client arrays: the same floats in the same order as the
 // immediate-mode quads, without half a million GL calls per frame.
+//
+// Most of the field lies behind or beside a camera standing on it, and llvmpipe spends most of its time
+// transforming and clipping those quads. So each column is cut into runs of cells, and a run whose
+// bounding box lies wholly outside one clip plane is left out: it could not have produced a fragment,
+// and the runs that are drawn keep their order, so the picture is unchanged.
+const int runCells = 15; // 255 = 17 runs of 15 cells per column
+
 struct HeightFieldCache {
     int valid;
     unsigned slot;
@@ -27,6 +36,7 @@ struct HeightFieldCache {
     std::vector<int> heights; // the red values the vertices were built from
     std::vector<float> positions;
     std::vector<float> texCoords;
+    std::vector<float> runLow, runHigh; // height range of each run, column-major like the quads
 };
 
 HeightFieldCache fieldCache;
@@ -59,6 +69,8 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
     for (int p = 0; p < 256 * 256; p++) cache.heights[p] = map[p * 3];
     cache.positions.resize(fieldVertices * 3);
     cache.texCoords.resize(fieldVertices * 2);
+    cache.runLow.assign(fieldCells * (fieldCells / runCells), INFINITY);
+    cache.runHigh.assign(fieldCells * (fieldCells / runCells), -INFINITY);
     float* pos = cache.positions.data();
     float* tex = cache.texCoords.data();
     auto height = [&](int c, int r) { return (float)(heightScale * (double)RedAt(map, c, r) / 255); };
@@ -69,7 +81,11 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
             for (int v = 0; v < 4; v++) {
                 int c = corner[v][0], r = corner[v][1];
                 *pos++ = (float)((double)c * cellX);
-                *pos++ = height(c, r);
+                float h = height(c, r);
+                int run = i * (fieldCells / runCells) + j / runCells;
+                cache.runLow[run] = std::fmin(cache.runLow[run], h);
+                cache.runHigh[run] = std::fmax(cache.runHigh[run], h);
+                *pos++ = h;
                 *pos++ = (float)((double)r * cellZ);
                 if (texMode == 0) {
                     *tex++ = (float)(c / 255.0);
@@ -82,6 +98,69 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
         }
     }
     cache.valid = 1;
+}
+
+// 1 when every corner of the box lies beyond one clip plane of clip = matrix * local. A small margin
+// keeps boxes that only graze a plane, whatever the rounding of GL's own transform.
+int BoxOutsideClip(const double* m, const double* low, const double* high) {
+    int outside[6] = {1, 1, 1, 1, 1, 1};
+    for (int corner = 0; corner < 8; corner++) {
+        double p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                       corner & 4 ? high[2] : low[2]};
+        double clip[4];
+        for (int r = 0; r < 4; r++) clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+        double margin = 1e-4 * std::fabs(clip[3]) + 1e-6;
+        for (int axis = 0; axis < 3; axis++) {
+            if (!(clip[axis] > clip[3] + margin)) outside[2 * axis] = 0;
+            if (!(clip[axis] < -clip[3] - margin)) outside[2 * axis + 1] = 0;
+        }
+    }
+    for (int plane = 0; plane < 6; plane++) {
+        if (outside[plane]) return 1;
+    }
+    return 0;
+}
+
+// Projection times modelview, the matrix that takes local vertices to clip space.
+void LocalToClip(double* m) {
+    float projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 4; r++) {
+            double sum = 0;
+            for (int k = 0; k < 4; k++) sum += (double)projection[k * 4 + r] * modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    }
+}
+
+// Draws the runs of cells that may be visible, merging neighbours into one glDrawArrays each.
+void DrawVisibleRuns(const HeightFieldCache& cache) {
+    double m[16];
+    LocalToClip(m);
+    const int runsPerColumn = fieldCells / runCells;
+    int pending = -1; // first quad of the range waiting to be drawn
+    int quad = 0;
+    for (int i = 0; i < fieldCells; i++) {
+        for (int run = 0; run < runsPerColumn; run++, quad += runCells) {
+            int index = i * runsPerColumn + run;
+            double low[3] = {(double)i * cache.cellX, cache.runLow[index],
+                             (double)run * runCells * cache.cellZ};
+            double high[3] = {(i + 1.0) * cache.cellX, cache.runHigh[index],
+                              (run + 1.0) * runCells * cache.cellZ};
+            for (int a = 0; a < 3; a += 2) {
+                if (low[a] > high[a]) std::swap(low[a], high[a]); // negative cell sizes
+            }
+            if (BoxOutsideClip(m, low, high)) {
+                if (pending >= 0) glDrawArrays(GL_QUADS, pending * 4, (quad - pending) * 4);
+                pending = -1;
+            } else if (pending < 0) {
+                pending = quad;
+            }
+        }
+    }
+    if (pending >= 0) glDrawArrays(GL_QUADS, pending * 4, (quad - pending) * 4);
 }
 
 } // namespace
@@ -176,33 +255,51 @@ void DrawWaveGrid(float x, float y, float z, float sizeX, float sizeZ, float amp
     const float cornerTex[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
     const int cornerSide[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}}; // (u + stepX, v), (u, v), ...
     double shade = (double)brightness * brightness;
+    // Sets what a cell sets (colour and texture coordinate) and, when emit is 1, sends its vertices.
+    auto cell = [&](size_t iu, size_t iv, int emit) {
+        if (colourMode == 2) {
+            double du = 0.5 * sizeX - us[iu], dv = 0.5 * sizeZ - vs[iv];
+            double fade = 0.8 - std::sqrt(du * du + dv * dv) / sizeX;
+            glColor3f((double)red * brightness * fade, (double)green * brightness * fade,
+                      (double)blue * brightness * fade);
+        }
+        for (int c = emit ? 0 : 3; c < 4; c++) {
+            const Offset& cu = column[cornerSide[c][0]][iu];
+            const Offset& cv = row[cornerSide[c][1]][iv];
+            if (texMode == 0) {
+                glTexCoord2f(cu.at / sizeX, cv.at / sizeZ);
+            } else if (texMode == 1) {
+                glTexCoord2fv(cornerTex[c]);
+            }
+            if (colourMode == 0) {
+                double q = shade * (cu.wave * cv.wave + 0.8);
+                glColor3f(red * q, green * q, blue * q);
+            }
+            if (emit) glVertex3f(x0 + cu.at, y + amplitude * cu.wave * cv.wave, z0 + cv.at);
+        }
+    };
+    // Cells are left out in runs along v whose box lies outside the view (see the height field): the
+    // ripple never leaves y +- |amplitude|, and the cells that are sent keep their order.
+    const size_t runLength = 10;
+    double m[16];
+    LocalToClip(m);
+    size_t lastU = us.size(), lastV = vs.size();
     glBegin(GL_QUADS);
     for (size_t iu = 0; iu < us.size(); iu++) {
-        for (size_t iv = 0; iv < vs.size(); iv++) {
-            if (colourMode == 2) {
-                double du = 0.5 * sizeX - us[iu], dv = 0.5 * sizeZ - vs[iv];
-                double fade = 0.8 - std::sqrt(du * du + dv * dv) / sizeX;
-                glColor3f((double)red * brightness * fade, (double)green * brightness * fade,
-                          (double)blue * brightness * fade);
-            }
-            for (int c = 0; c < 4; c++) {
-                const Offset& cu = column[cornerSide[c][0]][iu];
-                const Offset& cv = row[cornerSide[c][1]][iv];
-                if (texMode == 0) {
-                    glTexCoord2f(cu.at / sizeX, cv.at / sizeZ);
-                } else if (texMode == 1) {
-                    glTexCoord2fv(cornerTex[c]);
-                }
-                double wave = cu.wave * cv.wave;
-                if (colourMode == 0) {
-                    double q = shade * (wave + 0.8);
-                    glColor3f(red * q, green * q, blue * q);
-                }
-                glVertex3f(x0 + cu.at, y + amplitude * cu.wave * cv.wave, z0 + cv.at);
-            }
+        for (size_t start = 0; start < vs.size(); start += runLength) {
+            size_t end = std::min(vs.size(), start + runLength);
+            double low[3] = {x0 + column[0][iu].at, y - std::fabs((double)amplitude), z0 + row[0][start].at};
+            double high[3] = {x0 + column[1][iu].at, y + std::fabs((double)amplitude),
+                              z0 + row[1][end - 1].at};
+            if (BoxOutsideClip(m, low, high)) continue;
+            for (size_t iv = start; iv < end; iv++) cell(iu, iv, 1);
+            lastU = iu;
+            lastV = end - 1;
         }
     }
     glEnd();
+    // Leave the colour and texture coordinate the last cell would have left, sent or not.
+    if (lastU != us.size() - 1 || lastV != vs.size() - 1) cell(us.size() - 1, vs.size() - 1, 0);
 }
 
 void DrawHeightField(float x, float y, float z, unsigned slot, float heightScale, float cellX, float cellZ,
@@ -222,7 +319,7 @@ void DrawHeightField(float x, float y, float z, unsigned slot, float heightScale
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, fieldCache.texCoords.data());
     }
-    glDrawArrays(GL_QUADS, 0, fieldVertices);
+    DrawVisibleRuns(fieldCache);
     glPopClientAttrib();
     glPopMatrix();
 }

@@ -12,6 +12,15 @@
 namespace {
 
 const double degree = 57.29577951308232;
+const int runOfCells = 15; // the height field leaves out invisible runs of this many cells
+
+// A projection that sees every test object, so that no run of cells is left out as invisible.
+void SeeEverything() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+}
 
 // Apex height of each glow cone drawn (every cone is 12 quads of 4 vertices, apex first).
 std::vector<float> ConeApexes() {
@@ -77,6 +86,7 @@ TEST_F(GeomTest, HorizonGlowTurnsAndLeavesItsState) {
 }
 
 TEST_F(GeomTest, WaveGridCellsHeightsAndColours) {
+    SeeEverything();
     struct Case {
         float sizeX, sizeZ, stepX, stepZ;
         int cells;
@@ -121,6 +131,59 @@ TEST_F(GeomTest, WaveGridCellsHeightsAndColours) {
     EXPECT_FLOAT_EQ(glRecord.vertices[2].tex[1], 1);
 }
 
+// Same position, texture coordinate and colour as sent (the eye position depends on the camera).
+bool SameSent(const RecordedVertex& a, const RecordedVertex& b) {
+    return std::memcmp(a.local, b.local, sizeof a.local) == 0 &&
+           std::memcmp(a.tex, b.tex, sizeof a.tex) == 0 &&
+           std::memcmp(a.colour, b.colour, sizeof a.colour) == 0;
+}
+
+TEST_F(GeomTest, WaveGridLeavesOutOnlyCellsOutOfView) {
+    // The whole grid, then the same grid seen from its middle: a subsequence in the same order, and the
+    // colour and texture coordinate left behind are those of the whole grid's last cell.
+    struct Case {
+        unsigned char colourMode;
+        float turn;
+    };
+    const Case cases[] = {{0, 0}, {2, 0}, {2, 180}, {0, 90}};
+    for (const Case& c : cases) {
+        SeeEverything();
+        glLoadIdentity();
+        StartGlRecord();
+        DrawWaveGrid(0, 0, 0, 200, 100, 0.4f, 1, 2, 30, 0.61f, 0.6f, 0.6f, 3, 0, c.colourMode);
+        StopGlRecord();
+        std::vector<RecordedVertex> all = glRecord.vertices;
+        float allColour[4], allTex[4];
+        glGetFloatv(GL_CURRENT_COLOR, allColour);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, allTex);
+        glColor3f(0.5f, 0.5f, 0.5f);
+        glTexCoord2f(7, 7);
+
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.4, 0.4, 0.5, 500);
+        glMatrixMode(GL_MODELVIEW);
+        glRotatef(c.turn, 0, 1, 0);
+        glTranslatef(0, -6, 0);
+        StartGlRecord();
+        DrawWaveGrid(0, 0, 0, 200, 100, 0.4f, 1, 2, 30, 0.61f, 0.6f, 0.6f, 3, 0, c.colourMode);
+        StopGlRecord();
+        EXPECT_GT(glRecord.vertices.size(), 400u);
+        EXPECT_LT(glRecord.vertices.size(), all.size() * 3 / 4);
+        size_t next = 0;
+        for (const RecordedVertex& v : glRecord.vertices) {
+            while (next < all.size() && !SameSent(all[next], v)) next++;
+            ASSERT_LT(next, all.size()) << "a vertex sent out of order or changed";
+            next++;
+        }
+        float colour[4], tex[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(colour[i], allColour[i]) << int(c.colourMode);
+        for (int i = 0; i < 2; i++) EXPECT_EQ(tex[i], allTex[i]) << int(c.colourMode);
+    }
+}
+
 // Fills the red channel of the height map from a function of (column, row).
 void FillHeightMap(const std::function<int(int, int)>& red) {
     for (int r = 0; r < 256; r++) {
@@ -129,6 +192,7 @@ void FillHeightMap(const std::function<int(int, int)>& red) {
 }
 
 TEST_F(GeomTest, HeightFieldHeightsAndTexture) {
+    SeeEverything();
     FillHeightMap([](int, int) { return 0; });
     StartGlRecord();
     DrawHeightField(5, -8, 7, 0, 26, 1, 2, 0);
@@ -159,6 +223,28 @@ TEST_F(GeomTest, HeightFieldHeightsAndTexture) {
     EXPECT_EQ(lifted, 4); // the corner is shared by four cells
     EXPECT_FLOAT_EQ(glRecord.vertices[4 * 255 + 3].tex[0], 1);
     EXPECT_FLOAT_EQ(glRecord.vertices[4 * 255 + 3].tex[1], 1);
+
+    // Standing on the field and looking along +z, only runs of cells in front of the camera are sent,
+    // in their original order.
+    std::vector<RecordedVertex> all = glRecord.vertices;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.4, 0.4, 0.5, 500);
+    glMatrixMode(GL_MODELVIEW);
+    glRotatef(180, 0, 1, 0);
+    glTranslatef(0, -6, 0);
+    StartGlRecord();
+    DrawHeightField(0, 0, 0, 0, 26, 1, 1, 1);
+    StopGlRecord();
+    EXPECT_GT(glRecord.vertices.size(), 1000u);
+    EXPECT_LT(glRecord.vertices.size(), all.size() / 2);
+    size_t next = 0;
+    for (const RecordedVertex& v : glRecord.vertices) {
+        while (next < all.size() && std::memcmp(all[next].local, v.local, sizeof v.local) != 0) next++;
+        ASSERT_LT(next, all.size()) << "a sent vertex out of order";
+        EXPECT_GE(v.local[2], 128 - runOfCells) << "a run lying behind the camera was sent";
+        next++;
+    }
 
     StartGlRecord();
     DrawHeightField(0, 0, 0, 1, 26, 1, 1, 0); // a slot the table does not hold
