@@ -13,6 +13,9 @@
 #include <new>
 #include <thread>
 
+// A record is read and written whole, in one step, so a query never sees half of one.
+static_assert(std::atomic<PositionRecord>::is_always_lock_free);
+
 const AudioDevice* outputDevice;
 unsigned sampleRate = 44100;
 int latencyMs = 1000;

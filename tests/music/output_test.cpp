@@ -3,6 +3,7 @@
 #include "music/device.h"
 #include "music/music.h"
 #include "music/player.h"
+#include "music/song_data.h"
 #include "tests/support/xm_writer.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,42 @@ TEST_F(OutputTest, EveryCallIsHarmlessOutsidePlayback) {
     EXPECT_EQ(MusicRow(), 0);
     std::vector<short> heard = Heard(100);
     EXPECT_EQ(heard, std::vector<short>(200, 0));
+}
+
+// The embedded song through the live path: the first song time at which each order is heard, and the
+// frame where the program's end test (song time above 267,000 ms) fires.
+TEST_F(OutputTest, EmbeddedSongClockThroughTheOutput) {
+    if (embeddedSongSize == 0) GTEST_SKIP() << "built without the composer: no embedded song";
+    struct OrderCase {
+        int order;
+        double firstHeard;
+        double tolerance;
+    };
+    const OrderCase cases[] = {
+        {1, 3457, 0},     {2, 6893, 0},     {3, 17226, 0},   {7, 39179, 0},   {9, 51676, 0},
+        {10, 58570, 0},   {14, 82233, 0},   {16, 95167, 0},  {17, 100749, 0}, {20, 120122, 0},
+        {21, 125724, 0},  {24, 144678, 0},  {25, 157155, 0}, {26, 164258, 0}, {27, 176319, 0},
+        {28, 183194, 0},  {30, 196981, 0},  {32, 210749, 0}, {35, 227975, 0}, {37, 239180, 0},
+        {38, 250233, 20}, {43, 254545, 20},
+    };
+    SetMemoryFileBytes(nullptr, 0);
+    MusicSelectDevice(DeviceManual);
+    ASSERT_NE(MusicInit(), nullptr);
+    ASSERT_EQ(MusicPlay(), 1);
+    std::vector<double> firstHeard(256, -1.0);
+    long long frames = 0;
+    while (MusicTime() <= 267000.0 && frames < 300LL * 44100) {
+        if (firstHeard[MusicOrder()] < 0) firstHeard[MusicOrder()] = MusicTime();
+        MusicAdvance(884, nullptr);
+        frames += 884;
+    }
+    for (const OrderCase& c : cases) {
+        EXPECT_NEAR(firstHeard[c.order], c.firstHeard, c.tolerance) << "order " << c.order;
+    }
+    EXPECT_EQ(MusicOrder(), 43);
+    EXPECT_EQ(MusicRow(), 22);
+    EXPECT_NEAR(frames / 44100.0, 281.8, 0.5);
+    EXPECT_EQ(MusicUnderruns(), 0u);
 }
 
 struct DeviceCase {
