@@ -1,6 +1,5 @@
-// The music facade over the player and its output. After MusicStop every call
-// is harmless: with no current song the queries read 0 and MusicPlay and
-// MusicStop do nothing.
+// The music facade over the player and its output. After MusicStop every call is harmless: with no
+// current song the queries read 0 and MusicPlay and MusicStop do nothing.
 #include "music/device.h"
 #include "music/music.h"
 #include "music/player.h"
@@ -8,8 +7,7 @@
 Song* currentSong;
 
 Song* MusicInit() {
-    // The screen-mode toggle re-runs start-up; the song already loaded (and
-    // perhaps playing) goes on.
+    // The screen-mode toggle re-runs start-up; the song already loaded (and perhaps playing) goes on.
     if (currentSong) return currentSong;
     SetModuleSource(MemoryFileOpen, MemoryFileClose, MemoryFileRead, MemoryFileSeek, MemoryFileTell);
     OpenOutput(44100);
@@ -56,8 +54,7 @@ int MusicSelectDevice(int kind) {
 }
 
 void MusicStartAt(double seconds) {
-    // A day of audio is far beyond the song and keeps the frame count inside 64
-    // bits.
+    // A day of audio is far beyond the song and keeps the frame count well inside 64 bits.
     startSeconds = seconds > 0 ? (seconds < 86400 ? seconds : 86400) : 0;
 }
 
