@@ -1,5 +1,5 @@
 // Image generators: layered value noise, the cellular pattern, the interference pattern and crack
-// lines. Every random draw is one Rand() in the order the pictures were designed with.
+// lines. Every random draw is one Rand() in a fixed order: the pictures depend on the exact sequence.
 #include "texgen/texgen.h"
 
 #include "app/runtime.h"

@@ -64,11 +64,11 @@ void FlushReloadBatch();
 
 // --- Generators ----------------------------------------------------------------
 
-// Layered, tileable value noise from its own seed; colourMode 0 is grey.
+// Layered, tileable value noise from its own seed; colourMode 0 (and any mode but 1-3) is grey.
 void ValueNoise(Image* image, int seed, int colourMode, int redBase, int greenBase, int blueBase);
-// Nearest-point distance pattern, continuing the running random sequence.
+// Nearest-point distance pattern (mode 0 sine, 1 linear), continuing the running random sequence.
 void CellularPattern(Image* image, unsigned int pointCount, int amplitude, int mode);
-// |sin| + |cos| interference of the rows and columns, tinted per channel.
+// |sin(row) + cos(column)| x amplitude, tinted per channel; the bytes wrap.
 void InterferencePattern(Image* image, float frequencyX, float frequencyY, float amplitude, float red,
                          float green, float blue);
 // Zero to three random-walk lines from left to right, from their own seed.
