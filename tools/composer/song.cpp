@@ -120,12 +120,16 @@ void Effect(XmPattern& p, int channel, int row, int effect, int parameter) {
     SetEffect(On(p, channel), row, effect, parameter);
 }
 
-// A crescendo or decrescendo written into the volume column, one step per row from row to end.
-void Ramp(XmPattern& p, int channel, int instrument, int note, int row, int end, int from, int to) {
+// A crescendo or decrescendo written into the volume column, one step per row from row to end: a roll
+// strikes the note on every row, a held sound is struck once and only its volume moves.
+void Ramp(XmPattern& p, int channel, int instrument, int note, int row, int end, int from, int to,
+          bool strikeEveryRow) {
     for (int r = row; r < end; r++) {
         XmCell* cell = CellAt(On(p, channel), r);
-        cell->note = note;
-        cell->instrument = instrument;
+        if (r == row || strikeEveryRow) {
+            cell->note = note;
+            cell->instrument = instrument;
+        }
         cell->volume = 0x10 + from + (to - from) * (r - row) / (end - row);
     }
 }
@@ -163,8 +167,8 @@ XmPattern Build() {
     Line(p, ChAnswer, InsBell, 0, "E5:2/40 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/36 G5:2 E5:4 C5:2/28 D5:2");
     WriteArpeggio(On(p, ChArp), 32, 64, InsPluck, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("C4"),
                   "0 1 2 3 4 3 2 1", 2, 26);
-    Line(p, ChLead, InsFlute, 64, "A4:3/36 C5:1 E5:4 D5:8 | C5:4 B4:4 G4:8");
-    Ramp(p, ChColour, InsWind, N("C5"), 64, 96, 4, 40);
+    Line(p, ChLead, InsFlute, 64, "A4:3/36 C5:1 E5:4 D5:8 | C5:4 A4:4 B4:4 G4:4");
+    Ramp(p, ChColour, InsWind, N("C5"), 64, 96, 4, 40, false);
     return p;
 }
 
@@ -177,10 +181,10 @@ XmPattern Bridge() {
     Hits(p, ChPerc, 0, "x");
     Hits(p, ChKick, 0, "k.......k....... k.......k.....k. k...k...k...k.k.");
     Hits(p, ChSnare, 0, "........c....... ........c.....g.");
-    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56);
+    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56, true);
     Hits(p, ChHats, 0, Bars("h.i.h.i.h.i.h.i.", 2) + "hihihihiHiHiHHHH");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.....R.R.....8.", 0);
-    Line(p, ChLead, InsFlute, 0, "D5:8/40 E5:8 | F5:8 A5:8 | G#5:8 B5:6 r:2");
+    Line(p, ChLead, InsFlute, 0, "D5:8/40 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
     WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
     return p;
@@ -241,7 +245,7 @@ XmPattern Space() {
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
     WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C5"), "0 1 2 3 4 5 6 7", 1, 20);
     Line(p, ChLead, InsFlute, 0, "E5:8/38 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
-    Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 G#5:16");
+    Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 E6:16");
     Line(p, ChColour, InsWind, 0, "A4:64/22");
     return p;
 }
@@ -261,11 +265,11 @@ XmPattern Swell() {
         }
     Hits(p, ChPerc, 0, "X");
     Hits(p, ChKick, 0, "q.......q....... k...k...k...k... k.k.k.k.k.k.k.k. Kuut");
-    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 10, 50);
+    Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 10, 50, true);
     for (int r = 32; r < 48; r++) Effect(p, ChSnare, r, 0xE, r < 40 ? 0x93 : 0x92);
     Hits(p, ChSnare, 48, "SSSS");
     Hits(p, ChHats, 16, Bars("h.h.h.h.h.h.h.h.", 2));
-    Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 48);
+    Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 48, false);
     WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Dm7:16 F:16"), N("E2"), "R...............", 0);
     WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("G:16 E:4"), N("E2"), "R.R.R.R.R.R.R.R.", 0);
     Line(p, ChLead, InsSawLead, 32, "D5:8/30 E5:4 F5:4 | G#5:4/44");
@@ -340,7 +344,7 @@ XmPattern Climb() {
          "C5:6/40 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
          "A5:6 B5:2!308 | B5:8~446");
     WriteArpeggio(On(p, ChArp), 0, 56, InsArp, chords, N("F4"), "0 1 2 3", 1, 18);
-    Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 40);
+    Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 40, false);
     return p;
 }
 
@@ -506,7 +510,7 @@ XmPattern Walker() {
     Line(p, ChLead, InsFlute, 0,
          "E5:2/38 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
          "F5:4 E5:4 D5:4 G#5:4");
-    Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G4:4 .:8");
+    Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G#4:4 .:8");
     return p;
 }
 
@@ -632,7 +636,7 @@ XmModule ComposeSong() {
         12, 21, 20, 21,           // bubbles: still, rising, tumbling, rising
         6,  5,  16, 2,            // terrain: swell, then the calm passage
         17, 19, 18,               // the hall
-        11, 11, 11,               // the walker
+        15, 11, 11,               // the groove, then the walker's walking bass
         16, 5,                    // breakdown
         3,  4,  9,                // credits: the theme at its height
         7,  8,  10,               // finale

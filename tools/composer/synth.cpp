@@ -38,8 +38,9 @@ struct Noise {
 struct Svf {
     double low, band, high;
     double Run(double x, double cutoffHz, double rate, double damping) {
+        // Above f = 1 the filter can run away with damping below 1; keep it stable at any cutoff.
         double f = 2.0 * SineTurns(cutoffHz / (2.0 * rate));
-        if (f > 1.4) f = 1.4;
+        if (f > 1.0) f = 1.0;
         low += f * band;
         high = x - low - damping * band;
         band += f * high;
@@ -196,13 +197,13 @@ std::vector<double> Metal(int length, uint32_t seed, double decay, double rate) 
 XmInstrument ClosedHat() {
     std::vector<double> s = Metal(1300, 41, 70.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("closed hat", s, 24, 34, 150);
+    return Unlooped("closed hat", s, 24, 40, 150);
 }
 
 XmInstrument OpenHat() {
     std::vector<double> s = Metal(3200, 43, 14.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("open hat", s, 24, 30, 110);
+    return Unlooped("open hat", s, 24, 34, 110);
 }
 
 // A tuned membrane: falling sine with a little noise; played at several notes for high and low toms.
