@@ -34,7 +34,11 @@ TEST(ClosingTexts, GreetingsAfter32AndTheEndAfter40StepsOf550) {
 
 class ClosingFrame : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(256, 192)); }
+    // The program's size: text bitmaps are clipped to the window, not to the picture band, so only
+    // at the real size does the letterbox check mean anything.
+    static const int frameWidth = 1024, frameHeight = 768;
+
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
     static void TearDownTestSuite() { CloseTestGlContext(); }
 
     static void Draw(int variant, float e) {
@@ -67,6 +71,19 @@ TEST_F(ClosingFrame, GreetingsAppearJustAfter32StepsOf550) {
     int before = WhiteUpperLeft();
     Draw(1, 17601);
     EXPECT_GT(WhiteUpperLeft() - before, 20);
+}
+
+// Every generator draw follows a seeding inside the scene, so the island, the planet's rings and the
+// motes do not depend on what ran before; the texts stay inside the picture band.
+TEST_F(ClosingFrame, IslandIsTheSameWhateverTheGeneratorHeldAndTextsStayInTheBand) {
+    SetRandState(1);
+    Draw(1, 23000);
+    std::vector<unsigned char> a = ReadFrame(frameWidth, frameHeight);
+    SetRandState(987654321);
+    Draw(1, 23000);
+    std::vector<unsigned char> b = ReadFrame(frameWidth, frameHeight);
+    EXPECT_EQ(CountDifferingPixels(a, b), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
 }
 
 // The texts switch texture generation on, leave the depth test off and blending on (the last line

@@ -55,7 +55,10 @@ TEST(CreditsTexts, OpenWindowsWithGaps) {
 
 class CreditsFrame : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(128, 96)); }
+    // The program's size: text bitmaps are clipped to the window, not to the picture band.
+    static const int frameWidth = 1024, frameHeight = 768;
+
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
     static void TearDownTestSuite() { CloseTestGlContext(); }
 
     static void Draw(float e) {
@@ -85,7 +88,7 @@ class CreditsFrame : public ::testing::Test {
 // At e = 0 the fog ends at 0, so the corridor is wholly fogged to black and no credit is up.
 TEST_F(CreditsFrame, FirstFrameIsBlack) {
     Draw(0);
-    EXPECT_EQ(CountLitPixels(ReadFrame(128, 96)), 0);
+    EXPECT_EQ(CountLitPixels(ReadFrame(frameWidth, frameHeight)), 0);
 }
 
 // The first credit stands in the upper right until e = 4500, where the window closes.
@@ -95,6 +98,19 @@ TEST_F(CreditsFrame, FirstCreditShowsInsideItsWindowOnly) {
     Draw(4500);
     int closed = WhiteUpperRight();
     EXPECT_GT(shown - closed, 10);
+}
+
+// The walls reseed the generator and nothing else draws from it; the credits stay inside the band.
+TEST_F(CreditsFrame, CorridorIsTheSameWhateverTheGeneratorHeldAndTextsStayInTheBand) {
+    for (float e : {3000.0f, 10000.0f}) {
+        SetRandState(1);
+        Draw(e);
+        std::vector<unsigned char> a = ReadFrame(frameWidth, frameHeight);
+        SetRandState(987654321);
+        Draw(e);
+        EXPECT_EQ(CountDifferingPixels(a, ReadFrame(frameWidth, frameHeight)), 0) << "e " << e;
+        EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0) << "e " << e;
+    }
 }
 
 TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) {

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
@@ -67,7 +69,19 @@ TEST_F(TerrainFrame, StartsBlackAtTheFirstFrameOfVariant1) {
     EXPECT_EQ(brightness, 0.0f);
     EXPECT_EQ(LitPixels(), 0);
     Draw(1, 3500);
-    EXPECT_GT(LitPixels(), 0);
+    std::vector<unsigned char> lit = ReadFrame(96, 72);
+    EXPECT_GT(CountLitPixels(lit), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(lit, 96, 72), 0);
+}
+
+// Seed 15 fixes the skyline: the frame does not depend on what the generator held before.
+TEST_F(TerrainFrame, SkylineIsTheSameWhateverTheGeneratorHeld) {
+    SetRandState(1);
+    Draw(0, 6000);
+    std::vector<unsigned char> a = ReadFrame(96, 72);
+    SetRandState(987654321);
+    Draw(0, 6000);
+    EXPECT_EQ(CountDifferingPixels(a, ReadFrame(96, 72)), 0);
 }
 
 TEST_F(TerrainFrame, HoldKeepsThePreviousFramesBrightness) {
