@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <vector>
 
 #include "app/runtime.h"
 #include "tests/scenes/scene_frames.h"
@@ -50,7 +50,9 @@ TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         DrawWalkerScene(variant);
-        glFinish();
+        std::vector<unsigned char> frame = ReadFrame(96, 72);
+        EXPECT_GT(CountLitPixels(frame), 0);
+        EXPECT_EQ(CountLetterboxLitPixels(frame, 96, 72), 0);
         EXPECT_EQ(brightness, 0.625f);
         GLint depth = 0;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);

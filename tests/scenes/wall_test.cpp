@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
@@ -78,7 +80,9 @@ TEST_F(WallFrame, BlackWhereTheFadeIsZeroOrBelow) {
         EXPECT_EQ(LitPixels(), 0) << "e " << e;
     }
     Draw(0, 5000);
-    EXPECT_GT(LitPixels(), 0);
+    std::vector<unsigned char> lit = ReadFrame(96, 72);
+    EXPECT_GT(CountLitPixels(lit), 0);
+    EXPECT_EQ(CountLetterboxLitPixels(lit, 96, 72), 0);
 }
 
 TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
