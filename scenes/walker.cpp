@@ -17,7 +17,7 @@ float WalkerPitch(int variant, float e) {
     // Variant 2 would be level only after 16 s, later than its section lasts. The nod takes the sine
     // of e/2000 as radians. Any variant other than 2 looks like variant 0.
     if ((unsigned char)variant == 2) return e / 200 - 80;
-    return 3 * std::sin(e / 2000);
+    return 3 * std::sin((double)(e / 2000)); // the quotient in single precision, the sine in double
 }
 
 float WalkerFigureX(float e) {
