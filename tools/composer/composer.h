@@ -148,7 +148,8 @@ struct Track {
 // The cell of a track at row (rows outside the pattern are ignored and give a scratch cell).
 XmCell* CellAt(const Track& track, int row);
 // Melody line: "A4:4/40 C5:2 . r:2 E5!337~4A1" (note, :rows, /volume, !effect on the first row, ~effect
-// on every row, r = key off, . = hold); returns the row after the line. Instrument set on each note.
+// on every row, r = key off, . = hold); returns the row after the line. Instrument set on each note; a
+// length or a volume holds for the tokens after it until another is written.
 int WriteLine(const Track& track, int row, int instrument, const std::string& text);
 // Drum line, one character per row from a kit of (character, instrument, note, volume); '.' rests and
 // '|' is a bar line that takes no row. Returns the row after the line.

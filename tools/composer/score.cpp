@@ -149,6 +149,7 @@ XmCell* CellAt(const Track& track, int row) {
 
 int WriteLine(const Track& track, int row, int instrument, const std::string& text) {
     int rows = 1;
+    int dynamic = 0; // a /volume marking holds for the notes after it, as a dynamic does
     for (const std::string& token : Words(text)) {
         // Split off the suffixes: ~effect (every row), !effect (first row), /volume, :rows.
         std::string head = token;
@@ -170,11 +171,13 @@ int WriteLine(const Track& track, int row, int instrument, const std::string& te
             cell->note = note;
             cell->instrument = instrument;
         }
-        if (!volume.empty()) {
-            if (volume[0] == 'x')
-                cell->volume = std::strtoul(volume.c_str() + 1, nullptr, 16);
-            else
-                cell->volume = 0x10 + std::atoi(volume.c_str());
+        if (!volume.empty() && volume[0] == 'x') {
+            cell->volume = std::strtoul(volume.c_str() + 1, nullptr, 16);
+        } else if (!volume.empty()) {
+            dynamic = 0x10 + std::atoi(volume.c_str());
+            cell->volume = dynamic;
+        } else if (dynamic && cell->note >= 1 && cell->note <= 96) {
+            cell->volume = dynamic;
         }
         if (!firstRow.empty()) ParseEffect(firstRow, token, &cell->effect, &cell->parameter);
         if (!everyRow.empty()) {

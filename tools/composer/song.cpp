@@ -144,8 +144,8 @@ XmPattern Intro() {
     // The whole mix a little under full scale, so that the loudest grooves keep their headroom.
     Effect(p, ChHats, 0, 0x10, 0x34);
     WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:16 Fmaj7:16"), N("C5"), 30);
-    Line(p, ChColour, InsDrone, 0, "A2:32/44");
-    Line(p, ChAnswer, InsBell, 0, "E5:2/44 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/40 G5:2 E5:4 C5:2/30 D5:2");
+    Line(p, ChColour, InsDrone, 0, "A2:32/32");
+    Line(p, ChAnswer, InsBell, 0, "E5:2/48 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/44 G5:2 E5:4 C5:2/34 D5:2");
     LineAt(p, ChLead, InsBell, 3, 16, "E5:2 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6 G5:2 E5:4 C5:1");
     Line(p, ChPerc, InsWind, 0, "A4:32/18");
     return p;
@@ -167,8 +167,8 @@ XmPattern Build() {
     Line(p, ChAnswer, InsBell, 0, "E5:2/40 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/36 G5:2 E5:4 C5:2/28 D5:2");
     WriteArpeggio(On(p, ChArp), 32, 64, InsPluck, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("C4"),
                   "0 1 2 3 4 3 2 1", 2, 26);
-    Line(p, ChLead, InsFlute, 64, "A4:3/36 C5:1 E5:4 D5:8 | C5:4 A4:4 B4:4 G4:4");
-    Ramp(p, ChColour, InsWind, N("C5"), 64, 96, 4, 40, false);
+    Line(p, ChLead, InsFlute, 64, "A4:3/46 C5:1 E5:4 D5:8 | C5:4 A4:4 B4:4 G4:4");
+    Ramp(p, ChColour, InsWind, N("C5"), 64, 96, 4, 28, false);
     return p;
 }
 
@@ -184,7 +184,7 @@ XmPattern Bridge() {
     Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56, true);
     Hits(p, ChHats, 0, Bars("h.i.h.i.h.i.h.i.", 2) + "hihihihiHiHiHHHH");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.....R.R.....8.", 0);
-    Line(p, ChLead, InsFlute, 0, "D5:8/40 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
+    Line(p, ChLead, InsFlute, 0, "D5:8/46 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
     WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
     return p;
@@ -243,8 +243,8 @@ XmPattern Space() {
     Hits(p, ChPerc, 0, Bars("y...y...y...y...", 4));
     WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.............R.", 0);
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
-    WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C5"), "0 1 2 3 4 5 6 7", 1, 20);
-    Line(p, ChLead, InsFlute, 0, "E5:8/38 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
+    WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C4"), "0 1 2 3 4 5 6 7", 1, 20);
+    Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
     Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 E6:16");
     Line(p, ChColour, InsWind, 0, "A4:64/22");
     return p;
@@ -269,7 +269,7 @@ XmPattern Swell() {
     for (int r = 32; r < 48; r++) Effect(p, ChSnare, r, 0xE, r < 40 ? 0x93 : 0x92);
     Hits(p, ChSnare, 48, "SSSS");
     Hits(p, ChHats, 16, Bars("h.h.h.h.h.h.h.h.", 2));
-    Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 48, false);
+    Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 36, false);
     WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Dm7:16 F:16"), N("E2"), "R...............", 0);
     WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("G:16 E:4"), N("E2"), "R.R.R.R.R.R.R.R.", 0);
     Line(p, ChLead, InsSawLead, 32, "D5:8/30 E5:4 F5:4 | G#5:4/44");
@@ -288,7 +288,7 @@ XmPattern Tower() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.RR.R8RR.R.R8.R", 0);
     WriteChordHits(Pads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
     Line(p, ChLead, InsSawLead, 0,
-         "A4:2/40 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
+         "A4:2/46 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
          "D5:2 A5:2 .:2 F#5:2 D5:2 .:2 C5:2 D5:2 | C5:4 A4:4 B4:4 G#4:4");
     Line(p, ChColour, InsChoir, 0, "E5:16/24 E5:16 F#5:16 E5:16");
     WriteArpeggio(On(p, ChArp), 0, 64, InsPluck, chords, N("A3"), "0 2 1 3", 2, 18);
@@ -305,7 +305,7 @@ XmPattern WheelA() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x...x.", 20);
     Line(p, ChLead, InsPulseLead, 0,
-         "E5:2/40 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
+         "E5:2/46 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
          "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
     LineAt(p, ChAnswer, InsPulseLead, 3, 14,
            "E5:2 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | D5:2 E5:2 G5:4 B5:4 D6:1");
@@ -321,7 +321,7 @@ XmPattern WheelB() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x..x.x", 20);
     Line(p, ChLead, InsPulseLead, 0,
-         "F5:2/40 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
+         "F5:2/46 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
          "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
     Line(p, ChAnswer, InsBell, 0, "D6:16/20 C6:16 D6:16 E6:4");
     Line(p, ChColour, InsStrings, 0, "F4:16/22 E4:16 F4:16 G#4:4");
@@ -341,10 +341,10 @@ XmPattern Climb() {
     WriteChords(Pads(p), 0, InsStrings, chords, N("D5"), 32);
     // Each step of the line slides up into the next chord.
     Line(p, ChLead, InsSawLead, 0,
-         "C5:6/40 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
+         "C5:6/46 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
          "A5:6 B5:2!308 | B5:8~446");
     WriteArpeggio(On(p, ChArp), 0, 56, InsArp, chords, N("F4"), "0 1 2 3", 1, 18);
-    Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 40, false);
+    Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 30, false);
     return p;
 }
 
@@ -358,7 +358,7 @@ XmPattern Thinning() {
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 26);
     Line(p, ChArp, InsElectricPiano, 0,
          "E5:4/30 C5:4 A4:4 C5:4 | E5:4 C5:4 A4:8 | F5:4 D5:4 A4:4 F4:4 | E4:8/24 G#4:8");
-    Line(p, ChLead, InsFlute, 0, "C6:8/34 B5:4 A5:4 | G5:8 E5:8 | F5:6 E5:2 D5:8 | E5:16/28~446");
+    Line(p, ChLead, InsFlute, 0, "C6:8/40 B5:4 A5:4 | G5:8 E5:8 | F5:6 E5:2 D5:8 | E5:16/28~446");
     Line(p, ChColour, InsDrone, 32, "A2:32/30");
     // The last bar fades out so that what follows can start from a quiet place.
     for (int r = 48; r < 64; r++)
@@ -393,7 +393,7 @@ XmPattern BubblesStill() {
     Hits(p, ChHats, 0, Bars("i...i...i...i...", 3) + "i.i.");
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C4"), "0 2 1 2 3 2 1 2", 2, 34);
     Line(p, ChLead, InsMarimba, 0,
-         "E5:6/36 G5:2 C6:4 G5:4 | A5:6 C6:2 E6:4 C6:4 | F5:6 A5:2 C6:8 | D6:2 B5:2");
+         "E5:6/42 G5:2 C6:4 G5:4 | A5:6 C6:2 E6:4 C6:4 | F5:6 A5:2 C6:8 | D6:2 B5:2");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 20);
     WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.......5.......", 0);
     Bubbles(p, 4, "C5 G5 E5 C6 A4 E5 C5 A5 F4 C5 A4 F5 G4", 4);
@@ -413,7 +413,7 @@ XmPattern BubblesRising() {
          "F4:4~047 . G4:4~047 .");
     WriteArpeggio(On(p, ChArp), 0, 64, InsMarimba, chords, N("C5"), "0 1 2 3 2 1", 1, 26);
     Line(p, ChLead, InsPulseLead, 0,
-         "G5:2/38 C6:2 . E6:2 D6:2 C6:2 G5:4 | B5:2 D6:2 . G6:2 F6:2 D6:2 B5:4 | "
+         "G5:2/44 C6:2 . E6:2 D6:2 C6:2 G5:4 | B5:2 D6:2 . G6:2 F6:2 D6:2 B5:4 | "
          "C6:2 E6:2 . A6:2 G6:2 E6:2 C6:4 | A5:4 C6:4 B5:4 D6:4");
     Bubbles(p, 0, "C5 E5 G5 C6 B4 D5 G5 B5 A4 C5 E5 A5 F4 A4 G4 B4", 4);
     return p;
@@ -430,7 +430,7 @@ XmPattern BubblesTumbling() {
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "x..x..x.x..x..x.", 22);
     // Falling lines: each note drops by portamento down before the next.
     Line(p, ChLead, InsPulseLead, 0,
-         "C6:4/38~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
+         "C6:4/44~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C5"), "3 2 1 0", 1, 26);
     Line(p, ChColour, InsBubble, 0,
          "C6:2/30!210 . F5:2 . A5:2 . C5:2 . B5:2 . G5:2 . E5:2 . B4:2 . "
@@ -457,8 +457,8 @@ XmPattern HallA() {
     WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x.....x.....x...", 26);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 Bb4:16 A4:16 G4:16 A4:16 Bb4:16 C5:16 B4:4");
     Line(p, ChLead, InsSawLead, 64,
-         "E5:6/36 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 A4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
-    Line(p, ChAnswer, InsDrone, 0, "A2:64/34 A2:52");
+         "E5:6/44 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 A4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
+    Line(p, ChAnswer, InsDrone, 0, "A2:64/28 A2:52");
     return p;
 }
 
@@ -472,7 +472,7 @@ XmPattern HallB() {
     WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
     Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:18");
     Line(p, ChLead, InsSawLead, 0,
-         "D5:4/38 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
+         "D5:4/44 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
     LineAt(p, ChAnswer, InsSawLead, 3, 14,
            "D5:4 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:7");
     return p;
@@ -490,7 +490,7 @@ XmPattern HallC() {
     WriteChords(Pads(p), 0, InsStrings, chords, N("A4"), 30);
     Line(p, ChColour, InsChoir, 64, "A5:16/28 Bb5:16 G#5:16");
     Line(p, ChLead, InsSawLead, 0,
-         "A5:6/38 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
+         "A5:6/44 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
          "C6:6 B5:2 A5:4 E5:4 | F5:6 G5:2 A5:4 Bb5:4 | G#5:16~446");
     Line(p, ChArp, InsBell, 64, "E6:16/22 F6:16 E6:16");
     return p;
@@ -505,10 +505,10 @@ XmPattern Walker() {
     Hits(p, ChSnare, 0, Bars("....r.......r..d", 3) + "....r.......r.gg");
     Hits(p, ChPerc, 0, Bars("y..yy..yy..yy..y", 4));
     Hits(p, ChHats, 0, Bars("....h.......h...", 4));
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R...3...5...a...", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R...3...5...a...", 0);
     WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "..x.....x..x....", 28);
     Line(p, ChLead, InsFlute, 0,
-         "E5:2/38 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
+         "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
          "F5:4 E5:4 D5:4 G#5:4");
     Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G#4:4 .:8");
     return p;
@@ -535,7 +535,7 @@ XmPattern FinaleEnd() {
     WriteChords(Pads(p), 4, InsStrings, chords, N("C5"), 34);
     WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("E2"), "R.8.", 0);
     Line(p, ChLead, InsSawLead, 4,
-         "A4:2/44 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
+         "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
     Line(p, ChColour, InsChoir, 4, "A5:16/34 G5:16 A5:12 G#5:4");
     return p;
@@ -551,7 +551,7 @@ XmPattern Fill() {
     Hits(p, ChPerc, 0, "uTTmmtt.uTmt");
     WriteChordHits(Pads(p), 0, InsBrass, ParseProgression("E7:12"), N("B4"), "x.....x.....", 30);
     WriteBass(On(p, ChBass), 0, InsSawBass, ParseProgression("E:12"), N("E2"), "R.....8.....", 0);
-    Line(p, ChLead, InsSawLead, 0, "B5:6/40 G#5:6");
+    Line(p, ChLead, InsSawLead, 0, "B5:6/44 G#5:6");
     // The last row breaks to the next order explicitly; after order 42 that is the ring-out.
     Effect(p, ChAnswer, 11, 0xD, 0x00);
     return p;
@@ -567,7 +567,7 @@ XmPattern RingOut() {
     Hits(p, ChPerc, 0, "X");
     Line(p, ChBass, InsSubBass, 0, "A1:24/48 .:25");
     WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:24 Fmaj7:12 Am:13"), N("C5"), 34);
-    Line(p, ChColour, InsDrone, 0, "A2:49/40");
+    Line(p, ChColour, InsDrone, 0, "A2:49/32");
     Line(p, ChAnswer, InsBell, 1,
          "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:3 G5:1 E5:2 C5:1 D5:1 | "
          "E5:1/30 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:8/24 .:14");

@@ -291,7 +291,7 @@ XmInstrument SubBass() {
         double click = n < 64 ? (1.0 - n / 64.0) * 0.25 * SineTurns(3.0 * c) : 0.0;
         s[n] = SineTurns(c) + 0.18 * SineTurns(2.0 * c) + 0.06 * SineTurns(3.0 * c) + click;
     }
-    XmInstrument ins = Looped("sub bass", s, 448, 1, 12, 50, 128);
+    XmInstrument ins = Looped("sub bass", s, 448, 1, 12, 42, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {12, 54}, {16, 0}}, 1);
     ins.fadeout = 0x400;
     return ins;
@@ -317,7 +317,7 @@ std::vector<double> SweptWave(Shape shape, int periods, int period, int harmonic
 
 XmInstrument SawBass() {
     std::vector<double> s = SweptWave(ShapeSaw, 16, 64, 24, 9.0, 0.0, 0);
-    XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 46, 128);
+    XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 44, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {24, 42}, {28, 0}}, 2);
     ins.fadeout = 0x300;
     return ins;
@@ -343,7 +343,7 @@ XmInstrument WarmPad() {
         s[n] = sum + 0.5 * SineTurns(64.0 * n / s.size());
     }
     XmInstrument ins = Looped("warm pad", s, 0, 1, 0, 40, 128);
-    ins.volumeEnvelope = Envelope({{0, 0}, {30, 64}, {60, 52}, {90, 40}}, 3);
+    ins.volumeEnvelope = Envelope({{0, 0}, {10, 64}, {40, 52}, {80, 44}}, 3);
     ins.panningEnvelope = Envelope({{0, 32}, {60, 24}, {120, 40}, {180, 32}}, -1, 0, 3);
     ins.fadeout = 0x180;
     ins.vibratoType = 0, ins.vibratoSweep = 60, ins.vibratoDepth = 3, ins.vibratoRate = 6;
@@ -360,7 +360,7 @@ XmInstrument Strings() {
         s[n] = sum;
     }
     XmInstrument ins = Looped("strings", s, PingPongStart, 2, 0, 40, 128);
-    ins.volumeEnvelope = Envelope({{0, 0}, {14, 60}, {24, 54}}, 2);
+    ins.volumeEnvelope = Envelope({{0, 0}, {8, 60}, {24, 54}}, 2);
     ins.fadeout = 0x200;
     ins.vibratoType = 0, ins.vibratoSweep = 40, ins.vibratoDepth = 4, ins.vibratoRate = 10;
     return ins;
@@ -388,7 +388,7 @@ XmInstrument Choir() {
         s[n] = sum;
     }
     XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 128);
-    ins.volumeEnvelope = Envelope({{0, 0}, {20, 64}, {40, 56}}, 2);
+    ins.volumeEnvelope = Envelope({{0, 0}, {12, 64}, {40, 56}}, 2);
     ins.fadeout = 0x180;
     ins.vibratoType = 0, ins.vibratoSweep = 30, ins.vibratoDepth = 5, ins.vibratoRate = 9;
     return ins;
@@ -416,7 +416,7 @@ XmInstrument SawLead() {
     std::vector<double> s(2048);
     for (int n = 0; n < (int)s.size(); n++)
         s[n] = Wave(ShapeSaw, 64.0 * n / s.size(), 14, 0.93) + Wave(ShapeSaw, 64.35 * n / s.size(), 14, 0.93);
-    XmInstrument ins = Looped("saw lead", s, PingPongStart, 2, 0, 40, 128);
+    XmInstrument ins = Looped("saw lead", s, PingPongStart, 2, 0, 46, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 52}, {14, 0}}, 2);
     ins.fadeout = 0x300;
     ins.vibratoType = 0, ins.vibratoSweep = 24, ins.vibratoDepth = 6, ins.vibratoRate = 14;
@@ -433,7 +433,7 @@ XmInstrument PulseLead() {
                 SineTurns(0.3 * h * 0.5) * 2.0 / (Pi * h) * SineTurns(h * n / 32.0 + 0.25) * (1.0 - h / 18.0);
         s[n] = sum;
     }
-    XmInstrument ins = Looped("pulse lead", s, 0, 1, 0, 38, 128);
+    XmInstrument ins = Looped("pulse lead", s, 0, 1, 0, 44, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {8, 50}, {12, 0}}, 1);
     ins.fadeout = 0x400;
     ins.vibratoType = 0, ins.vibratoSweep = 20, ins.vibratoDepth = 5, ins.vibratoRate = 16;
@@ -451,7 +451,7 @@ XmInstrument Flute() {
         double breath = n < 512 ? filter.band * 0.5 * (1.0 - n / 512.0) : 0.0;
         s[n] = SineTurns(c) + 0.22 * SineTurns(2.0 * c) + 0.08 * SineTurns(3.0 * c) + breath;
     }
-    XmInstrument ins = Looped("flute", s, 512, 1, 0, 44, 128);
+    XmInstrument ins = Looped("flute", s, 512, 1, 0, 48, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {4, 64}, {12, 54}, {18, 0}}, 2);
     ins.fadeout = 0x280;
     ins.vibratoType = 0, ins.vibratoSweep = 36, ins.vibratoDepth = 8, ins.vibratoRate = 12;
