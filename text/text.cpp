@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct GlyphSet {
 };
 
 static FT_Library library = nullptr;
-static std::vector<GlyphSet*> glyphCache;
+static std::vector<std::unique_ptr<GlyphSet>> glyphCache;
 
 // The file fontconfig picks for a bold face of that family, and whether it is that family (or a
 // metric alias of it) rather than the generic fallback.
@@ -84,10 +85,22 @@ static int MatchFontFile(const char* family, std::string* path, int* index, int*
     return found;
 }
 
+// At exit: the cached glyphs, FreeType and fontconfig's own configuration, so that leak checkers
+// see nothing left behind.
+static void ReleaseFonts() {
+    glyphCache.clear();
+    if (library) FT_Done_FreeType(library);
+    library = nullptr;
+    FcFini();
+}
+
 // Opens the bold face for faceName, falling back to a bold sans face with one warning.
 static FT_Face OpenFace(const char* faceName) {
     static int fontconfigReady = 0;
-    if (!fontconfigReady) fontconfigReady = FcInit() ? 1 : -1;
+    if (!fontconfigReady) {
+        fontconfigReady = FcInit() ? 1 : -1;
+        atexit(ReleaseFonts);
+    }
     if (!library && FT_Init_FreeType(&library)) {
         library = nullptr;
         fprintf(stderr, "text: FreeType could not be initialised, text is not drawn\n");
@@ -140,9 +153,10 @@ static void RenderGlyphs(FT_Face face, GlyphSet* set) {
 }
 
 static const GlyphSet* FindGlyphs(const char* faceName, int pixelSize) {
-    for (GlyphSet* set : glyphCache)
-        if (set->pixelSize == pixelSize && set->faceName == faceName) return set;
+    for (const std::unique_ptr<GlyphSet>& set : glyphCache)
+        if (set->pixelSize == pixelSize && set->faceName == faceName) return set.get();
     GlyphSet* set = new GlyphSet;
+    glyphCache.emplace_back(set);
     set->faceName = faceName;
     set->pixelSize = pixelSize;
     FT_Face face = OpenFace(faceName);
@@ -152,7 +166,6 @@ static const GlyphSet* FindGlyphs(const char* faceName, int pixelSize) {
     }
     RenderGlyphs(face, set);
     if (face) FT_Done_Face(face);
-    glyphCache.push_back(set);
     return set;
 }
 
