@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,10 @@ struct DeviceCase {
     const char* driver; // SDL_AUDIODRIVER while the output opens
     const char* opened;
 };
+
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class ThreadedOutputTest : public OutputTest, public ::testing::WithParamInterface<DeviceCase> {};
 
