@@ -59,6 +59,11 @@ void BeginWall(float x, float y, float z, float rotX, float rotY, float rotZ, fl
     glTranslatef(x - 0.5 * (2.1 * columns), y - 0.5 * (1.1 * rows), z - 0.3);
 }
 
+// Counts beyond 2^24 cannot be told apart as floats; the integer counters would overflow first.
+float WallCount(float count) {
+    return count < 16777216.0f ? count : 16777216.0f;
+}
+
 WallCell CellAt(int column, int row) {
     return {column, row, column * 2.1 + (row % 2 == 0 ? 0.8 : 0), row * 1.1};
 }
@@ -163,8 +168,8 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
     float grey = 0.5 * brightness;
-    for (int row = 0; (float)row < rows; row++) {
-        for (int column = 0; (float)column < columns; column++) {
+    for (int row = 0; (float)row < WallCount(rows); row++) {
+        for (int column = 0; (float)column < WallCount(columns); column++) {
             SetBrickGrey(randomGrey, row, rows, &grey);
             DrawBrick(CellAt(column, row));
         }
@@ -182,8 +187,8 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                          unsigned char lightShafts, unsigned char mode) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     float grey = 0.5 * brightness;
-    for (int row = 0; (float)row < rows; row++) {
-        for (int column = 0; (float)column < columns; column++) {
+    for (int row = 0; (float)row < WallCount(rows); row++) {
+        for (int column = 0; (float)column < WallCount(columns); column++) {
             SetBrickGrey(randomGrey, row, rows, &grey);
             WallCell cell = CellAt(column, row);
             if (Rand() % 10 > 7) {

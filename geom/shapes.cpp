@@ -102,7 +102,8 @@ void DrawSpike(float x, float y, float z, float tipX, float tipY, float tipZ, fl
 
 void DrawCylinder(float x, float y, float z, float radius, float slices, unsigned rings, float ringHeight) {
     float step = 360.0f / slices;
-    if (!StepAdvances(step, 360)) return;
+    // A float ring counter stops counting at 2^24, so larger ring counts would never end.
+    if (!StepAdvances(step, 360) || rings > 16777216u) return;
     glBegin(GL_QUADS);
     for (float k = 0; k < (float)rings; k++) {
         double y0 = y + (double)k * ringHeight;

@@ -230,6 +230,8 @@ void DrawWaveGrid(float x, float y, float z, float sizeX, float sizeZ, float amp
                   float stepZ, float frequency, float red, float green, float blue, float phase,
                   unsigned char texMode, unsigned char colourMode) {
     if (!(sizeX > 0) || !(sizeZ > 0) || !StepAdvances(stepX, sizeX) || !StepAdvances(stepZ, sizeZ)) return;
+    // More than a million columns or rows is no picture but an exhausted memory: draw nothing.
+    if (sizeX / stepX > 1e6 || sizeZ / stepZ > 1e6) return;
     double x0 = x - 0.5 * sizeX;
     double z0 = z - 0.5 * sizeZ;
     // The wave factors depend on one offset each, so they are computed once per column and row, for

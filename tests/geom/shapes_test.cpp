@@ -212,6 +212,8 @@ TEST_F(GeomTest, ShapesLeaveMatricesAndBeginsBalanced) {
         [] { DrawFrustum(0, 0, 0, 1, 2, 1, 1, 0, 9, 3); },
         [] { DrawFanCone(0, 0, 0, 0, 1, 400, 1, 0, 1); }, // step 0: nothing, and no endless loop
         [] { DrawRing(0, 0, 0, 2, 1, -3, 1); },
+        [] { DrawCylinder(0, 0, 0, 1, 12, 4000000000u, 1); }, // more rings than a float can count
+        [] { DrawCylinder(0, 0, 0, 1, 1e9f, 1, 1); },         // a step too small to advance
     };
     for (const auto& call : calls) {
         GLint before = 0, after = 0;
