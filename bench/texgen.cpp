@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 static int OpenContext() {
     if (!getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -19,24 +20,32 @@ static int OpenContext() {
     return 1;
 }
 
+// CPU time of this thread alone: the synthesis without the GL driver's helper threads, steadier
+// than the wall clock when the machine is busy.
+static double ThreadCpuMs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+static double bestMs = 1e30, bestCpuMs = 1e30;
+
 // One first frame's worth of work: a fresh table and progress counter each time.
-static double GenerateOnce() {
+static void GenerateOnce() {
     loadProgress = 0;
+    double cpu = ThreadCpuMs();
     auto start = std::chrono::steady_clock::now();
     GenerateTextures();
     glFinish();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu = ThreadCpuMs() - cpu;
     glDeleteTextures(11, textureTable);
-    return ms;
+    if (ms < bestMs) bestMs = ms;
+    if (cpu < bestCpuMs) bestCpuMs = cpu;
 }
 
-static double bestMs = 1e30;
-
 static void BM_GenerateTextures(benchmark::State& state) {
-    for (auto _ : state) {
-        double ms = GenerateOnce();
-        if (ms < bestMs) bestMs = ms;
-    }
+    for (auto _ : state) GenerateOnce();
 }
 BENCHMARK(BM_GenerateTextures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -50,6 +59,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // The best of the runs: the least disturbed by the other work on the machine.
     printf("bench texgen.ms %.1f ms\n", bestMs);
+    printf("bench texgen.thread_cpu_ms %.1f ms\n", bestCpuMs);
     PlatformDestroyWindow();
     PlatformShutdown();
     return 0;
