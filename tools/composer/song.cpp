@@ -389,6 +389,7 @@ void Bubbles(XmPattern& p, int row, const char* notes, int step) {
 XmPattern BubblesStill() {
     XmPattern p = NewPattern(52);
     auto chords = ParseProgression("C:16 Am:16 F:16 G:4");
+    Hits(p, ChKick, 0, Bars("p.......p.....p.", 3) + "p...");
     Hits(p, ChSnare, 0, Bars("..l...l...l...l.", 3) + "l.ll");
     Hits(p, ChHats, 0, Bars("i...i...i...i...", 3) + "i.i.");
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C4"), "0 2 1 2 3 2 1 2", 2, 34);

@@ -145,7 +145,7 @@ XmInstrument Kick() {
 // Two detuned tones under band-passed noise, at 16,726 Hz.
 XmInstrument Snare() {
     const double rate = 16726.0;
-    std::vector<double> s(2700);
+    std::vector<double> s(2400);
     Noise noise = {23};
     Svf filter = {};
     for (int n = 0; n < (int)s.size(); n++) {
@@ -201,7 +201,7 @@ XmInstrument ClosedHat() {
 }
 
 XmInstrument OpenHat() {
-    std::vector<double> s = Metal(3200, 43, 14.0, 33452.0);
+    std::vector<double> s = Metal(2600, 43, 14.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
     return Unlooped("open hat", s, 24, 34, 110);
 }
@@ -266,7 +266,7 @@ XmInstrument Ride() {
 // Filtered noise that breathes; ping-pong loop, a slow swell, and a panning sweep that loops.
 XmInstrument Wind() {
     const double rate = 16726.0;
-    std::vector<double> s(4096);
+    std::vector<double> s(2048);
     Noise noise = {83};
     Svf filter = {};
     for (int n = 0; n < (int)s.size(); n++) {
@@ -352,8 +352,8 @@ XmInstrument WarmPad() {
 
 // An ensemble: three saws detuned by fractions of a cycle; the ping-pong loop hides the seam.
 XmInstrument Strings() {
-    std::vector<double> s(3072);
-    const double cycles[3] = {96.0, 96.31, 95.72};
+    std::vector<double> s(2048);
+    const double cycles[3] = {64.0, 64.21, 63.81};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
         for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 12, 0.85);
@@ -396,12 +396,12 @@ XmInstrument Choir() {
 
 // Low detuned saws through a gentle low-pass: a bed under the quiet passages.
 XmInstrument Drone() {
-    std::vector<double> s(3072);
-    const double cycles[3] = {48.0, 48.18, 47.86};
+    std::vector<double> s(2048);
+    const double cycles[3] = {32.0, 32.12, 31.91};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
         for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 8, 0.6);
-        s[n] = sum + 0.8 * SineTurns(24.0 * n / s.size());
+        s[n] = sum + 0.8 * SineTurns(16.0 * n / s.size());
     }
     XmInstrument ins = Looped("drone", s, PingPongStart, 2, 12, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {60, 64}, {100, 56}}, 2);
