@@ -49,12 +49,13 @@ static std::vector<uint8_t> BusyModule() {
     return WriteXm(module);
 }
 
-static Song* LoadBenchSong(const char** name) {
-    if (embeddedSongSize > 0) {
+// The embedded song when the build has one, else the stand-in; busy forces the stand-in.
+static Song* LoadBenchSong(const char** name, bool busy) {
+    if (embeddedSongSize > 0 && !busy) {
         *name = "embedded song";
         SetMemoryFileBytes(nullptr, 0);
     } else {
-        *name = "12-channel stand-in";
+        *name = "12-channel stand-in with every channel busy";
         standInModule = BusyModule();
         SetMemoryFileBytes(standInModule.data(), (int32_t)standInModule.size());
     }
@@ -84,7 +85,7 @@ static double RenderSeconds(Song* song, double seconds) {
 
 static void BM_RenderBlock(benchmark::State& state) {
     const char* name;
-    Song* song = LoadBenchSong(&name);
+    Song* song = LoadBenchSong(&name, false);
     StartOfflineRender(song, 44100);
     std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
     for (auto _ : state) RenderBlock(song, pcm.data());
@@ -93,24 +94,33 @@ static void BM_RenderBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBlock);
 
+// Best of three renders of two minutes from the start, as a multiple of real time; 0 if it does not load.
+static double RealTimeFactor(bool busy) {
+    const char* name;
+    Song* song = LoadBenchSong(&name, busy);
+    if (!song) {
+        fprintf(stderr, "bench_player: the %s does not load: %s\n", name, songLoadError);
+        return 0.0;
+    }
+    const double audioSeconds = 120.0;
+    int blockFrames = BlockFramesForRate(44100);
+    double renderedSeconds = (int)(audioSeconds * 44100 / blockFrames) * blockFrames / 44100.0;
+    double best = 1e30;
+    for (int run = 0; run < 3; run++) best = std::min(best, RenderSeconds(song, audioSeconds));
+    int playing = 0;
+    for (const Voice& voice : voices) playing += voice.sample != nullptr;
+    FreeSong(song);
+    fprintf(stderr, "bench_player: %s, %d voices playing at the end\n", name, playing);
+    return renderedSeconds / best;
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const char* name;
-    Song* song = LoadBenchSong(&name);
-    if (!song) {
-        fprintf(stderr, "bench_player: the module does not load: %s\n", songLoadError);
-        return 1;
-    }
-    const double audioSeconds = 120.0;
-    double renderedSeconds =
-        (int)(audioSeconds * 44100 / BlockFramesForRate(44100)) * BlockFramesForRate(44100) / 44100.0;
-    double best = 1e30;
-    for (int run = 0; run < 3; run++) best = std::min(best, RenderSeconds(song, audioSeconds));
-    int busy = 0;
-    for (const Voice& voice : voices) busy += voice.sample != nullptr;
-    FreeSong(song);
-    fprintf(stderr, "bench_player: %s, %d voices playing at the end\n", name, busy);
-    printf("bench player.realtime_x %.1f x\n", renderedSeconds / best);
+    double song = RealTimeFactor(false);
+    double busy = RealTimeFactor(true);
+    if (song <= 0.0 || busy <= 0.0) return 1;
+    printf("bench player.realtime_x %.1f x\n", song);
+    printf("bench player.busy_realtime_x %.1f x\n", busy);
     return 0;
 }
