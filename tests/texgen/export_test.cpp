@@ -2,6 +2,7 @@
 #include "tests/texgen/texgen_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <png.h>
 #include <string>
@@ -36,7 +37,7 @@ static std::string TempDir() {
 }
 
 TEST(WritePngTest, RoundTripsRgbAndDropsAlpha) {
-    std::string path = TempDir() + "/small.png";
+    std::string dir = TempDir(), path = dir + "/small.png";
     // 3 x 2 so rows are not a multiple of 4 bytes.
     const unsigned char rgba[3 * 2 * 4] = {1,  2,  3,  0,  250, 251, 252, 9, 7,   8,   9,   255,
                                            10, 20, 30, 40, 0,   0,   0,   0, 255, 255, 255, 255};
@@ -48,6 +49,7 @@ TEST(WritePngTest, RoundTripsRgbAndDropsAlpha) {
     ASSERT_EQ(rgb.size(), 18u);
     for (int i = 0; i < 6; i++)
         for (int c = 0; c < 3; c++) EXPECT_EQ(rgb[i * 3 + c], rgba[i * 4 + c]) << "pixel " << i;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(WritePngTest, RefusesBadArguments) {
@@ -60,7 +62,7 @@ TEST(WritePngTest, RefusesBadArguments) {
 class DumpTexturesTest : public GlTest {};
 
 TEST_F(DumpTexturesTest, WritesEverySlotAndTheHeightMap) {
-    std::string dir = TempDir() + "/set";
+    std::string top = TempDir(), dir = top + "/set";
     ASSERT_EQ(DumpTextures(dir.c_str()), 1);
     const char* const names[] = {
         "00-texQuadChecker", "01-texDarkRipple", "02-texGreenMottle", "03-texGreyNoise", "04-texRustNoise",
@@ -79,6 +81,7 @@ TEST_F(DumpTexturesTest, WritesEverySlotAndTheHeightMap) {
     std::vector<unsigned char> map = ReadPng(dir + "/heightmap.png", &width, &height);
     ASSERT_EQ(map.size(), (size_t)heightMapValues);
     for (int i = 0; i < heightMapValues; i++) ASSERT_EQ(map[i], heightMapTable[0][i]) << i;
+    std::filesystem::remove_all(top);
 }
 
 TEST_F(DumpTexturesTest, FailsOnAnUnwritableDirectory) {
