@@ -197,4 +197,17 @@ TEST_F(TimelineRun, RecordsEverySectionStartOnItsFirstFrame) {
     ResetSectionClock();
 }
 
+// Before the music plays, its clock reads 0 at order 0: the first frame is the title at song time 0.
+TEST_F(TimelineRun, ReadsTheSongPositionOncePerFrame) {
+    ResetSectionClock();
+    frameOrder = 30;
+    frameTime = 12345;
+    RunTimeline();
+    EXPECT_EQ(frameOrder, 0);
+    EXPECT_EQ(frameTime, 0.0);
+    EXPECT_EQ(SceneElapsed(), 0.0f);
+    EXPECT_EQ(brightness, 2.0f);
+    EXPECT_EQ(sectionOrder, 0);
+}
+
 } // namespace
