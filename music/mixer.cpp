@@ -76,6 +76,58 @@ static inline void AddFour(float* out, __m128 s, __m128 left, __m128 right) {
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+#define MIXER_HAS_AVX2 1
+#include <immintrin.h>
+
+// Eight frames at a time with fixed gains, for processors with AVX2; the same single-precision
+// operations as Interpolate in every lane (no fused multiply-adds). Returns the frames mixed, a
+// multiple of 8 not above count, and advances position past them.
+__attribute__((target("avx2"))) static int MixFlatEight(const int16_t* data, float* out, int count,
+                                                        uint64_t* position, uint64_t step, float left,
+                                                        float right) {
+    if (count < 8) return 0;
+    const __m256i step4 = _mm256_set1_epi64x((int64_t)(step * 4));
+    const __m256i step8 = _mm256_set1_epi64x((int64_t)(step * 8));
+    __m256i first =
+        _mm256_add_epi64(_mm256_set1_epi64x((int64_t)*position),
+                         _mm256_setr_epi64x(0, (int64_t)step, (int64_t)(step * 2), (int64_t)(step * 3)));
+    __m256i second = _mm256_add_epi64(first, step4);
+    const __m256i highDwords = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
+    const __m256 scale = _mm256_set1_ps(fractionScale);
+    const __m256 vl = _mm256_set1_ps(left);
+    const __m256 vr = _mm256_set1_ps(right);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Integer parts in the low half of each permuted vector, fractions in the high half.
+        __m256i a = _mm256_permutevar8x32_epi32(first, highDwords);
+        __m256i b = _mm256_permutevar8x32_epi32(second, highDwords);
+        __m256i index = _mm256_permute2x128_si256(a, b, 0x20);
+        __m256i fraction = _mm256_srli_epi32(_mm256_permute2x128_si256(a, b, 0x31), 1);
+        // Each 32-bit gather holds a frame's value and the next one (little-endian).
+        __m256i pairs = _mm256_i32gather_epi32((const int*)data, index, 2);
+        __m256 d0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
+        __m256 d1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pairs, 16));
+        __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(fraction), scale);
+        __m256 sample = _mm256_add_ps(d0, _mm256_mul_ps(t, _mm256_sub_ps(d1, d0)));
+        __m256 l = _mm256_mul_ps(sample, vl);
+        __m256 r = _mm256_mul_ps(sample, vr);
+        __m256 low = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
+        __m256 high = _mm256_unpackhi_ps(l, r); // frames 2, 3 | 6, 7
+        float* at = out + i * 2;
+        _mm256_storeu_ps(at, _mm256_add_ps(_mm256_loadu_ps(at), _mm256_permute2f128_ps(low, high, 0x20)));
+        _mm256_storeu_ps(at + 8,
+                         _mm256_add_ps(_mm256_loadu_ps(at + 8), _mm256_permute2f128_ps(low, high, 0x31)));
+        first = _mm256_add_epi64(first, step8);
+        second = _mm256_add_epi64(second, step8);
+    }
+    *position += step * (uint64_t)i;
+    return i;
+}
+
+static const int haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Mixes count frames with fixed gains, in pairs; an odd last frame takes the level-based gains.
 // Returns the advanced position.
 static uint64_t MixFlat(const int16_t* data, float* out, int count, uint64_t position, uint64_t step,
@@ -83,6 +135,9 @@ static uint64_t MixFlat(const int16_t* data, float* out, int count, uint64_t pos
     if (backward) step = (uint64_t)0 - step;
     int paired = count & ~1;
     int i = 0;
+#if defined(MIXER_HAS_AVX2)
+    if (haveAvx2) i = MixFlatEight(data, out, paired, &position, step, left, right);
+#endif
 #if defined(__SSE2__)
     __m128 vl = _mm_set1_ps(left);
     __m128 vr = _mm_set1_ps(right);
