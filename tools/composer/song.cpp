@@ -161,8 +161,8 @@ XmPattern Build() {
     Hits(p, ChKick, 0, Bars("q...q...q...q...", 2) + Bars("k...k...k...k...", 3) + "k...k...k...kkkk");
     Hits(p, ChHats, 32, Bars("i.h.i.h.i.h.i.h.", 2) + Bars("h.o.h.o.h.o.h.o.", 1) + "hiohhiohhiohHHHH");
     Hits(p, ChSnare, 64, "....c.......c... ....c...c.s.sSSS");
-    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Am:16 F:16"), N("E2"), "R...............", 0);
-    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("E2"),
+    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Am:16 F:16"), N("E1"), "R...............", 0);
+    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("B1"),
               "R.R.R.R8R.R.R.R5", 0);
     Line(p, ChAnswer, InsBell, 0, "E5:2/40 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/36 G5:2 E5:4 C5:2/28 D5:2");
     WriteArpeggio(On(p, ChArp), 32, 64, InsPluck, ParseProgression("C:16 G:16 Am:16 F:8 G:8"), N("C4"),
@@ -183,7 +183,7 @@ XmPattern Bridge() {
     Hits(p, ChSnare, 0, "........c....... ........c.....g.");
     Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56, true);
     Hits(p, ChHats, 0, Bars("h.i.h.i.h.i.h.i.", 2) + "hihihihiHiHiHHHH");
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.....R.R.....8.", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.....R.R.....8.", 0);
     Line(p, ChLead, InsFlute, 0, "D5:8/46 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
     WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
@@ -209,7 +209,7 @@ XmPattern ThemeAPattern() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x");
     Hits(p, ChPerc, 48, "T.m.");
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.RR.R8.R.RR.R5.", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
     WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 1", 2, 20);
     Line(p, ChLead, InsSawLead, 0, ThemeA);
@@ -223,7 +223,7 @@ XmPattern ThemeBPattern() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x");
     Hits(p, ChPerc, 40, "y...y...T.mt");
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R.RR.R8.R.RR.R5.", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
     WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 3", 2, 20);
     Line(p, ChLead, InsSawLead, 0, ThemeB);
@@ -241,7 +241,7 @@ XmPattern Space() {
     Hits(p, ChSnare, 0, Bars("........r.......", 3) + "........r...r.rr");
     Hits(p, ChHats, 0, Bars("i.i.i.i.i.i.i.i.", 4));
     Hits(p, ChPerc, 0, Bars("y...y...y...y...", 4));
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.............R.", 0);
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.............R.", 0);
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
     WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C4"), "0 1 2 3 4 5 6 7", 1, 20);
     Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
@@ -270,8 +270,8 @@ XmPattern Swell() {
     Hits(p, ChSnare, 48, "SSSS");
     Hits(p, ChHats, 16, Bars("h.h.h.h.h.h.h.h.", 2));
     Ramp(p, ChColour, InsWind, N("A4"), 16, 52, 8, 36, false);
-    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Dm7:16 F:16"), N("E2"), "R...............", 0);
-    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("G:16 E:4"), N("E2"), "R.R.R.R.R.R.R.R.", 0);
+    WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Dm7:16 F:16"), N("E1"), "R...............", 0);
+    WriteBass(On(p, ChBass), 32, InsSawBass, ParseProgression("G:16 E:4"), N("B1"), "R.R.R.R.R.R.R.R.", 0);
     Line(p, ChLead, InsSawLead, 32, "D5:8/30 E5:4 F5:4 | G#5:4/44");
     return p;
 }
@@ -285,7 +285,7 @@ XmPattern Tower() {
     Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......cCsS");
     Hits(p, ChHats, 0, Bars("hihohihohihohiho", 4));
     Hits(p, ChPerc, 0, "x");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.RR.R8RR.R.R8.R", 0);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.RR.R8RR.R.R8.R", 0);
     WriteChordHits(Pads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
     Line(p, ChLead, InsSawLead, 0,
          "A4:2/46 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
@@ -302,7 +302,7 @@ XmPattern WheelA() {
     auto chords = ParseProgression("Am:16 Fmaj7:16 G:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... y...y...y...y... x............... Tmtt");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.RbR.R8R.5.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x...x.", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "E5:2/46 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
@@ -318,7 +318,7 @@ XmPattern WheelB() {
     auto chords = ParseProgression("Dm7:16 Am:16 Bbmaj7:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R.R8R.RbR.R8R.5.", 0);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.RbR.R8R.5.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x..x.x", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "F5:2/46 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
@@ -337,7 +337,7 @@ XmPattern Climb() {
     Hits(p, ChSnare, 0, Bars("....c...", 5) + "..g.c.g.zzzzZZZZ");
     Hits(p, ChHats, 0, Bars("hiHi", 14));
     Hits(p, ChPerc, 0, "x");
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("F2"), "R.R8R.R8", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("C2"), "R.R8R.R8", 0);
     WriteChords(Pads(p), 0, InsStrings, chords, N("D5"), 32);
     // Each step of the line slides up into the next chord.
     Line(p, ChLead, InsSawLead, 0,
@@ -354,7 +354,7 @@ XmPattern Thinning() {
     Hits(p, ChKick, 0, "k...k...k...k... k...k...k...k... k.......k....... ................");
     Hits(p, ChSnare, 0, "....c.......c... ........c....... ................ ................");
     Hits(p, ChHats, 0, "hihohihohihohiho h.o.h.o.h.o.h.o. i.i.i.i.i.i.i.i. i...i...i...i...");
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.......R.....R.", 0);
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.......R.....R.", 0);
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 26);
     Line(p, ChArp, InsElectricPiano, 0,
          "E5:4/30 C5:4 A4:4 C5:4 | E5:4 C5:4 A4:8 | F5:4 D5:4 A4:4 F4:4 | E4:8/24 G#4:8");
@@ -362,7 +362,7 @@ XmPattern Thinning() {
     Line(p, ChColour, InsDrone, 32, "A2:32/30");
     // The last bar fades out so that what follows can start from a quiet place.
     for (int r = 48; r < 64; r++)
-        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChLead}) Effect(p, c, r, 0xA, 0x01);
+        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChLead}) Effect(p, c, r, 0xE, 0xB2);
     return p;
 }
 
@@ -396,7 +396,7 @@ XmPattern BubblesStill() {
     Line(p, ChLead, InsMarimba, 0,
          "E5:6/42 G5:2 C6:4 G5:4 | A5:6 C6:2 E6:4 C6:4 | F5:6 A5:2 C6:8 | D6:2 B5:2");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 20);
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E2"), "R.......5.......", 0);
+    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.......5.......", 0);
     Bubbles(p, 4, "C5 G5 E5 C6 A4 E5 C5 A5 F4 C5 A4 F5 G4", 4);
     return p;
 }
@@ -407,7 +407,7 @@ XmPattern BubblesRising() {
     Hits(p, ChKick, 0, Bars("k..k..k.k..k..k.", 3) + "k..k..k.k.kkK...");
     Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......CCCC");
     Hits(p, ChHats, 0, Bars("hrhhhrhhhrhhhrhh", 4));
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R..R..R.R..R..8.", 0);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R..R..R.R..R..8.", 0);
     // Arpeggio effects on the organ: major chords as 047, minor as 037.
     Line(p, ChPadLow, InsOrgan, 0,
          "C5:4/24~047 . C5:4~047 . | G4:4~047 . G4:4~047 . | A4:4~037 . A4:4~037 . | "
@@ -427,7 +427,7 @@ XmPattern BubblesTumbling() {
     Hits(p, ChSnare, 0, Bars("....c.......c..g", 3) + "CCCC");
     Hits(p, ChHats, 0, Bars("hrhhhrhhhrhhhrhh", 3) + "hhhh");
     Hits(p, ChPerc, 0, "x.......T.m.t... ....x.......T.m. t........... TTmmtttt");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("E2"), "R..R..R.R..R..8.", 0);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R..R..R.R..R..8.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "x..x..x.x..x..x.", 22);
     // Falling lines: each note drops by portamento down before the next.
     Line(p, ChLead, InsPulseLead, 0,
@@ -506,7 +506,9 @@ XmPattern Walker() {
     Hits(p, ChSnare, 0, Bars("....r.......r..d", 3) + "....r.......r.gg");
     Hits(p, ChPerc, 0, Bars("y..yy..yy..yy..y", 4));
     Hits(p, ChHats, 0, Bars("....h.......h...", 4));
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("E2"), "R...3...5...a...", 0);
+    // Walked out by hand: each bar climbs the chord and steps into the next root by a semitone or a third.
+    Line(p, ChBass, InsSawBass, 0,
+         "A1:4/44 C2:4 E2:4 C#2:4 | D2:4 F#2:4 A2:4 F#2:4 | G2:4 B2:4 A2:4 F2:4 | E2:4 G#2:4 D2:4 G#1:4");
     WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "..x.....x..x....", 28);
     Line(p, ChLead, InsFlute, 0,
          "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
@@ -534,7 +536,7 @@ XmPattern FinaleEnd() {
     Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
     auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
     WriteChords(Pads(p), 4, InsStrings, chords, N("C5"), 34);
-    WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("E2"), "R.8.", 0);
+    WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("B1"), "R.8.", 0);
     Line(p, ChLead, InsSawLead, 4,
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
@@ -551,7 +553,7 @@ XmPattern Fill() {
     Hits(p, ChSnare, 0, "..SgSsgS.SSS");
     Hits(p, ChPerc, 0, "uTTmmtt.uTmt");
     WriteChordHits(Pads(p), 0, InsBrass, ParseProgression("E7:12"), N("B4"), "x.....x.....", 30);
-    WriteBass(On(p, ChBass), 0, InsSawBass, ParseProgression("E:12"), N("E2"), "R.....8.....", 0);
+    WriteBass(On(p, ChBass), 0, InsSawBass, ParseProgression("E:12"), N("B1"), "R.....8.....", 0);
     Line(p, ChLead, InsSawLead, 0, "B5:6/44 G#5:6");
     // The last row breaks to the next order explicitly; after order 42 that is the ring-out.
     Effect(p, ChAnswer, 11, 0xD, 0x00);
