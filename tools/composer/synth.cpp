@@ -275,7 +275,8 @@ XmInstrument Wind() {
         s[n] = filter.band;
     }
     XmInstrument ins = Looped("wind", s, PingPongStart, 2, 12, 40, 128);
-    ins.volumeEnvelope = Envelope({{0, 0}, {40, 64}, {60, 52}}, 2);
+    // Gusts: the volume envelope loops between a strong and a weak breath until the note is let go.
+    ins.volumeEnvelope = Envelope({{0, 0}, {30, 60}, {60, 38}, {95, 64}, {130, 44}, {160, 60}}, -1, 1, 5);
     ins.panningEnvelope = Envelope({{0, 32}, {50, 12}, {100, 52}, {150, 32}}, -1, 0, 3);
     ins.fadeout = 0x60;
     return ins;
