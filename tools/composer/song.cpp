@@ -429,13 +429,14 @@ XmPattern BubblesTumbling() {
     Hits(p, ChPerc, 0, "x.......T.m.t... ....x.......T.m. t........... TTmmtttt");
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R..R..R.R..R..8.", 0);
     WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "x..x..x.x..x..x.", 22);
-    // Falling lines: each note drops by portamento down before the next.
+    // Falling lines: the first note of each bar drops by portamento; the blips below fall after it, each
+    // slide after the first taking its speed from the porta-down memory.
     Line(p, ChLead, InsPulseLead, 0,
          "C6:4/44~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C5"), "3 2 1 0", 1, 26);
     Line(p, ChColour, InsBubble, 0,
-         "C6:2/30!210 . F5:2 . A5:2 . C5:2 . B5:2 . G5:2 . E5:2 . B4:2 . "
-         "A5:2 . F5:2 . D5:2 . A4:2 . G4:4");
+         "C6:2/30~210 . F5:2~200 . A5:2~200 . C5:2~200 . B5:2~200 . G5:2~200 . E5:2~200 . B4:2~200 . "
+         "A5:2~200 . F5:2~200 . D5:2~200 . A4:2~200 . G4:4");
     return p;
 }
 
