@@ -125,7 +125,12 @@ __attribute__((target("avx2"))) static int MixFlatEight(const int16_t* data, flo
     return i;
 }
 
-static const int haveAvx2 = __builtin_cpu_supports("avx2");
+// Asked once, during static initialisation: the feature table must be filled in first there.
+static int DetectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+static const int haveAvx2 = DetectAvx2();
 #endif
 
 // Mixes count frames with fixed gains, in pairs; an odd last frame takes the level-based gains.
