@@ -6,6 +6,8 @@ CMAKE_FLAGS ?=
 ARGS ?=
 FUZZ_SECONDS ?= 60
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# clang builds for fuzzing and sanitizers; libatomic backs any atomic clang does not inline.
+CLANG_CMAKE = CC=clang CXX=clang++ cmake -DCMAKE_EXE_LINKER_FLAGS=-latomic
 
 .PHONY: all deps build run test bench fuzz test-sanitize clean
 
@@ -34,7 +36,7 @@ bench: build
 # XM writer makes; anything it finds is kept in build-fuzz/ as crash-* files.
 fuzz:
 	@./tools/install-deps.sh clang libclang-rt-14-dev
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_FUZZ=ON \
+	$(CLANG_CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_FUZZ=ON \
 		-DTLV_SANITIZE=address,undefined -DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-fuzz --target fuzz_xm fuzz_seeds -j$(JOBS)
 	mkdir -p build-fuzz/corpus && ./build-fuzz/tests/fuzz/fuzz_seeds build-fuzz/corpus
@@ -47,11 +49,11 @@ SANITIZE_ENV = $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize:
 	@./tools/install-deps.sh clang libclang-rt-14-dev
-	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(CLANG_CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTLV_SANITIZE=address,undefined -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(CLANG_CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTLV_SANITIZE=thread -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-tsan --target test_music -j$(JOBS)
 	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'Output|Music'
