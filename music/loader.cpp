@@ -1,6 +1,7 @@
 // The XM loader: header, order list, unpacked patterns, instruments with envelopes and auto-vibrato, and
 // samples turned into 16-bit PCM with a guard value behind the loop. Inputs the player cannot play are
 // rejected with a one-line reason; inputs it can play safely are clamped.
+#include "music/device.h"
 #include "music/player.h"
 
 #include <cstdarg>
@@ -11,8 +12,6 @@
 Sample emptySample;
 Instrument emptyInstrument;
 const char* songLoadError;
-
-int StopPlayback(Song* song); // the audio output
 
 static char loadErrorText[160];
 
