@@ -73,11 +73,14 @@ void DrawCreditsScene();            // fogged corridor flight with the credits t
 // --- Space scene's craft -------------------------------------------------------------
 
 // Rotations are degrees about X, then Y, then Z; each leaves the matrix stack as found.
-void DrawCraft(float x, float y, float z, float rotX, float rotY,
-               float rotZ); // hull, wings, pods, engines, flames
-void DrawCraftEngine(float x, float y, float z, float rotX, float rotY, float rotZ); // one engine nacelle
+
+// The craft: hull, canopy, wings, pods, three engines and their flames; blending left off.
+void DrawCraft(float x, float y, float z, float rotX, float rotY, float rotZ);
+// One engine nacelle in the bound texture and current colour.
+void DrawCraftEngine(float x, float y, float z, float rotX, float rotY, float rotZ);
+// 18 blended, untextured shells brightening to the core; slices used modulo 256.
 void DrawCraftFlame(float x, float y, float z, float rotX, float rotY, float rotZ, float width, float length,
-                    unsigned slices); // 18 blended shells; slices used modulo 256
+                    unsigned slices);
 
 // --- Time-dependent values the scenes compute (e = SceneElapsed, ms) -----------------
 
