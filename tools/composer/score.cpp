@@ -174,7 +174,9 @@ int WriteLine(const Track& track, int row, int instrument, const std::string& te
         if (!volume.empty() && volume[0] == 'x') {
             cell->volume = std::strtoul(volume.c_str() + 1, nullptr, 16);
         } else if (!volume.empty()) {
-            dynamic = 0x10 + std::atoi(volume.c_str());
+            int level = std::atoi(volume.c_str());
+            if (level < 0 || level > 64) ScoreError("volume outside 0..64", token);
+            dynamic = 0x10 + level;
             cell->volume = dynamic;
         } else if (dynamic && cell->note >= 1 && cell->note <= 96) {
             cell->volume = dynamic;
