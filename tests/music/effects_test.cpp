@@ -298,4 +298,19 @@ TEST(Effects, FinetuneChangeIsPermanentForTheSample) {
     EXPECT_EQ(emptySample.finetune, 0);
 }
 
+TEST(AmigaTable, ArpeggioMovesThePeriodAndPositiveOffsetsLowerThePitch) {
+    Song song{};
+    song.flags = 0;
+    song.tick = 2; // the second tick after the row takes the low nibble
+    Sample sample{};
+    sample.finetune = 16;
+    Channel channel{};
+    channel.realNote = 48;
+    PatternCell cell{0, 0, 0, 0, 0x0C};
+    TickEffect(&song, &channel, &cell, &sample, &emptyInstrument);
+    EXPECT_EQ(channel.pitchDelta, AmigaPeriod(60, 16) - AmigaPeriod(48, 16));
+    EXPECT_LT(channel.pitchDelta, 0) << "an octave up halves the period";
+    EXPECT_NEAR(AmigaPeriod(60, 16) * 2, AmigaPeriod(48, 16), 2);
+}
+
 } // namespace

@@ -193,3 +193,32 @@ TEST_F(VoiceFixture, StartOffsetsBeyondTheLoopStartAtZero) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VoiceFixture, ANewNoteRisesWhileTheOldOneFallsOverOneRamp) {
+    std::vector<int16_t> level(64 + 8, 8000);
+    sample.data = level.data();
+    sample.length = 64;
+    sample.loopLength = 64;
+    sample.loopMode = 2;
+    Channel channel = FreshChannel(2);
+    channel.period = 4608;
+    channel.updateFlags = 8 | 7;
+    UpdateVoice(&channel, &sample, &song);
+    std::vector<float> out(400 * 2, 0.0f);
+    MixVoices(out.data(), 200);
+    EXPECT_EQ(voices[2].leftLevel, 63 * 256);
+    channel.updateFlags = 8 | 7;
+    UpdateVoice(&channel, &sample, &song);
+    ASSERT_EQ(channel.voice, &voices[34]);
+    MixVoices(out.data() + 200 * 2, 127);
+    EXPECT_GT(voices[2].leftLevel, 0) << "still falling one frame before the ramp ends";
+    EXPECT_LT(voices[34].leftLevel, 63 * 256);
+    MixVoices(out.data() + 327 * 2, 1);
+    EXPECT_EQ(voices[2].leftLevel, 0);
+    EXPECT_EQ(voices[34].leftLevel, 63 * 256);
+    EXPECT_EQ(voices[2].sample, &sample) << "the old voice runs on silently";
+}
+
+} // namespace
