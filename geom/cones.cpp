@@ -16,9 +16,9 @@ struct ConeRing {
     double y;
     double offsetX, offsetZ;
     double radius;
-    double cross;     // K of the second circle
-    double remaining; // N - k, over n: the second circle's taper
-    double n;
+    double cross;     // K, the second circle's radius at the base
+    double remaining; // N - k; the second circle tapers as K (N - k) / N
+    double n;         // N
 };
 
 struct ConeShape {
