@@ -282,10 +282,20 @@ TEST_F(GeomTest, CachedHeightFieldDrawsTheImmediatePicture) {
     glMatrixMode(GL_PROJECTION);
     glFrustum(-1, 1, -0.75, 0.75, 1, 1000);
     glMatrixMode(GL_MODELVIEW);
-    glRotatef(30, 1, 0, 0);
-    glTranslatef(0, -60, -120);
     glColor3f(0.9f, 0.8f, 0.7f);
-    for (unsigned char mode : {0, 1, 2, 0}) {
+    // Modes in turn from above the field, then mode 0 again standing on it as the terrain scene does,
+    // where most runs of cells lie outside the view.
+    std::vector<unsigned char> cachedBefore[3];
+    int view = 0;
+    for (unsigned char mode : {0, 1, 2, 0, 0}) {
+        glLoadIdentity();
+        if (view++ < 4) {
+            glRotatef(30, 1, 0, 0);
+            glTranslatef(0, -60, -120);
+        } else {
+            glRotatef(109, 0, 1, 0);
+            glTranslatef(0, -6, 0);
+        }
         const float heightScale = 26, cellX = 1, cellZ = 0.8f;
         auto reference = [&] {
             glPushMatrix();
@@ -316,7 +326,7 @@ TEST_F(GeomTest, CachedHeightFieldDrawsTheImmediatePicture) {
             Render([&] { DrawHeightField(3, -8, 4, 0, heightScale, cellX, cellZ, mode); });
         int lit = 0;
         for (size_t i = 0; i < expected.size(); i += 4) lit += expected[i] != 0;
-        EXPECT_GT(lit, 320 * 100) << "the field should fill much of the view";
+        EXPECT_GT(lit, 320 * 60) << "the field should fill much of the view";
         // Mesa's immediate mode is not bit-reproducible against itself: the same quads drawn again after
         // other draws can differ in a handful of edge pixels (its vertex buffer wraps at other places).
         // The cached arrays must match within that noise; anything wrong in them differs by thousands.
@@ -325,8 +335,7 @@ TEST_F(GeomTest, CachedHeightFieldDrawsTheImmediatePicture) {
             differing += std::memcmp(&expected[i], &actual[i], 4) != 0;
         }
         EXPECT_LE(differing, 16) << "texMode " << int(mode);
-        static std::vector<unsigned char> cachedBefore[3];
-        if (!cachedBefore[mode].empty()) {
+        if (!cachedBefore[mode].empty() && view <= 4) {
             EXPECT_TRUE(cachedBefore[mode] == actual) << "texMode " << int(mode);
         }
         cachedBefore[mode] = actual;
