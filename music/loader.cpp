@@ -46,6 +46,9 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
         Pattern* pattern = &song->patterns[p];
         pattern->rows = Le16(header + 5);
         int packedSize = Le16(header + 7);
+        // Trackers write at most 256 rows (some 1,024); more would only cost memory for nothing playable.
+        if (pattern->rows > 1024)
+            return LoadFailed("pattern %d has %d rows; at most 1024 can be played", p, pattern->rows);
         if (pattern->rows == 0) {
             // No row to play: skip its data and give it the empty 64 rows of a missing pattern.
             ReaderSeek(reader, packedSize, 1);

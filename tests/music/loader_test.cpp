@@ -255,6 +255,11 @@ TEST(Loader, RejectsWhatCannotBePlayed) {
         {"17 samples", [](XmModule& m) { m.instruments[0].sampleCountOverride = 17; }, "17 samples"},
         {"empty order list", [](XmModule& m) { m.songLengthOverride = 0; }, "order"},
         {"300 patterns", [](XmModule& m) { m.patternCountOverride = 300; }, "patterns"},
+        {"2000 rows",
+         [](XmModule& m) {
+             m.patterns[0] = XmPattern{2000, std::vector<XmCell>(4000)};
+         },
+         "2000 rows"},
     };
     for (const Case& c : cases) {
         XmModule module = OneInstrumentModule(2, 4);
