@@ -21,7 +21,8 @@ static void PrintUsage(FILE* to) {
                 "                       for the embedded song, 300 s for a file)\n"
                 "  --clock              print 'order N row R ms T' when each new order is first heard\n"
                 "  --dump-module OUT.xm write the module's bytes\n"
-                "  FILE.xm              the module to play (default: the embedded song)\n");
+                "  FILE.xm              the module to play (default: the embedded song); with no option\n"
+                "                       it is only loaded, to check that it can be played\n");
 }
 
 static int ReadFile(const char* path, std::vector<unsigned char>* bytes) {
@@ -119,8 +120,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", dumpPath, strerror(errno));
         return 1;
     }
-    if (!wavPath && !clock) return 0;
-
     SetMemoryFileBytes(moduleBytes, (int32_t)moduleSize);
     UseMemoryFileSource();
     Song* song = LoadSong(moduleName);
@@ -129,6 +128,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Without --wav or --clock there is nothing to render: loading the module was the whole check.
+    if (!wavPath && !clock) {
+        FreeSong(song);
+        return 0;
+    }
     StartOfflineRender(song, outputRate);
     int blockFrames = BlockFramesForRate(outputRate);
     // The embedded song runs, as in the demo, until its clock passes the end; a file for 300 s.
