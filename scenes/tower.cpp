@@ -61,7 +61,7 @@ static void DrawSkyGroundAndHorizon() {
     // Black silhouettes: the fan left the colour at its rim level.
     Srand(1);
     for (float b = 0; b < 8; b++) {
-        int a = Rand() % 340 + 38;
+        float a = Rand() % 340 + 38; // degrees; the offset a / 9 is fractional, as in the terrain
         int bend = Rand() % 8 + 2;
         int slices = Rand() % 6 + 7;
         int radius = Rand() % 20 + 20;
