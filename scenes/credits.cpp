@@ -8,7 +8,6 @@
 
 #include "app/runtime.h"
 #include "geom/geom.h"
-#include "scenes/scene_values.h"
 #include "texgen/texgen.h"
 #include "text/text.h"
 

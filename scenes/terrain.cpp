@@ -8,7 +8,6 @@
 
 #include "app/runtime.h"
 #include "geom/geom.h"
-#include "scenes/scene_values.h"
 #include "texgen/texgen.h"
 
 static const double degreesPerRadian = 57.29577951308232;

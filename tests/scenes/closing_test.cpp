@@ -1,5 +1,4 @@
 // The closing scene: the camera travel, the text windows and the state it leaves.
-#include "scenes/scene_values.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,4 @@
 // The credits scene: the corridor offset, the fog, the credit windows and the state it leaves.
-#include "scenes/scene_values.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,4 @@
 // The terrain scene: its fades and the state it leaves for the next frame.
-#include "scenes/scene_values.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,4 @@
 // The walker scene: its camera pitch, the figure's walk and the state it leaves.
-#include "scenes/scene_values.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>

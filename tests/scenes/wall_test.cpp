@@ -1,5 +1,4 @@
 // The wall scene: fades, the camera branch, the gate and the state it leaves.
-#include "scenes/scene_values.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
