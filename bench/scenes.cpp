@@ -46,8 +46,9 @@ static std::string RowName(const ScheduleRow& row) {
             variants++;
         }
     }
-    std::string name = SceneName(row.scene);
-    if (variants > 1) name += "." + std::to_string(row.variant);
+    char name[32];
+    if (variants > 1) std::snprintf(name, sizeof name, "%s.%d", SceneName(row.scene), row.variant);
+    else std::snprintf(name, sizeof name, "%s", SceneName(row.scene));
     return name;
 }
 
