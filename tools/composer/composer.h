@@ -131,7 +131,7 @@ struct ChordSpan {
 
 // Note name ("C4", "F#3", "Bb5") to the file's note number (C-4 = 49); 0 when not a note.
 int ParseNote(const std::string& name);
-// Chord name ("Am", "Fmaj7", "G7", "Dm9", "Esus4", "C/E" is not supported) to its pitch classes.
+// Chord name ("Am", "Fmaj7", "G7", "Dm9", "Esus4"; no slash chords) to its pitch classes.
 Chord ParseChord(const std::string& name);
 // Progression "Am:16 F:16" to spans; durations carry over when omitted.
 std::vector<ChordSpan> ParseProgression(const std::string& text);
@@ -162,8 +162,10 @@ struct KitPiece {
     uint8_t parameter;
 };
 int WriteHits(const Track& track, int row, const std::vector<KitPiece>& kit, const std::string& text);
-// Bass figure over a progression: each bar-long figure "R..R ..5. 8..b" is played on every chord span,
-// R root, 3 third, 5 fifth, 7 seventh, 8 octave, 6 sixth, 2 ninth, b a flat seventh, ^ key off.
+// Bass figure over a progression: the figure "R..R ..5. 8..b" repeats through every chord span from the
+// span's start, one character a row: R root, 3 third, 5 fifth, 7 seventh, 8 octave, 6 sixth, 4 fourth,
+// 2 ninth, b flat seventh, a and A a semitone below and above the next root, ^ key off, . nothing.
+// Roots are the lowest at or above lowNote.
 void WriteBass(const Track& track, int row, int instrument, const std::vector<ChordSpan>& progression,
                int lowNote, const std::string& figure, int volume);
 // Chord voices over channels: close voicing near the centre note, led smoothly from chord to chord;
@@ -198,10 +200,9 @@ XmModule ComposeSong();
 // Timing (clock.cpp)
 // ---------------------------------------------------------------------------------------------------
 
-// Song time at which each order is first heard, in milliseconds, as the player's block clock gives it:
-// 884-frame blocks at 44,100 Hz, each piece between tick boundaries credited its truncated milliseconds,
-// a block recording the position reached at its end. Index = order; -1 for orders never reached before
-// limitMs of song time.
+// A position as the player's block clock reports it: 884-frame blocks at 44,100 Hz, each piece between
+// tick boundaries credited its truncated milliseconds, a block recording the order and row reached at its
+// end. Only Fxx, Bxx, Dxx and EEx are followed; the song uses no pattern loop (E6x).
 struct ClockEntry {
     int order;
     int row;
