@@ -1,0 +1,234 @@
+// Fault paths: the program run with something missing or broken on the machine, and a person pressing
+// keys at awkward moments. Each run must end cleanly, say what went wrong once, and leave nothing behind.
+#include "app/capture.h"
+#include "app/platform.h"
+#include "app/window.h"
+#include "music/music.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;           // exit code, -1 when the program died from a signal
+    std::string errors; // what it wrote to stderr, progress lines included
+};
+
+// Runs the built program through the shell, so an environment prefix and ulimit can arrange the fault.
+Outcome RunWithFault(const std::string& arguments, const std::string& setup = "") {
+    std::string errorsPath = fs::temp_directory_path() / ("tolvarin-faults-" + std::to_string(getpid()) + ".err");
+    std::string command = "sh -c '" + setup + " exec " TLV_BUILD_DIR "/tolvarin " + arguments + "' >/dev/null 2>" +
+                          errorsPath;
+    int status = std::system(command.c_str());
+    std::ifstream in(errorsPath);
+    Outcome outcome = {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    fs::remove(errorsPath);
+    return outcome;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+    return count;
+}
+
+// A scratch directory per test process, removed by the fixture.
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tolvarin-faults-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(Faults, NoDisplayIsOneClearLineAndExitOne) {
+    Outcome outcome = RunWithFault("--windowed", "unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.errors.rfind("tolvarin: ", 0), 0u) << outcome.errors;
+    EXPECT_EQ(CountOf(outcome.errors, "\n"), 1) << outcome.errors;
+}
+
+TEST_F(Faults, MissingFontFaceFallsBackWithOneWarning) {
+    // A font configuration with only the DejaVu faces: the title asks for Arial on every frame.
+    std::ofstream(Path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                         "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>"
+                                      << Path("cache") << "</cachedir>\n</fontconfig>\n";
+    Outcome outcome = RunWithFault("--frames " + Path("frames") + " --from 1 --to 3 --fps 2 --size 160x120",
+                                   "FONTCONFIG_FILE=" + Path("fonts.conf"));
+    EXPECT_EQ(outcome.code, 0) << outcome.errors;
+    EXPECT_EQ(CountOf(outcome.errors, "no font face \"Arial\""), 1) << outcome.errors;
+    EXPECT_EQ(CountOf(outcome.errors, "not drawn"), 0) << outcome.errors;
+    EXPECT_TRUE(fs::exists(Path("frames/frame_000003.png")));
+}
+
+TEST_F(Faults, UnwritableOutputsFailCleanlyAndLeaveNothing) {
+    std::ofstream(Path("file")) << "a regular file where a directory is needed";
+    // As root no permission bit stops a write; a file as a parent directory and a file-size limit do.
+    // With SIGXFSZ ignored, a write beyond the limit fails with EFBIG, as on a full disk.
+    const std::string limit = "ulimit -f 64; trap \"\" XFSZ;";
+    struct Case {
+        std::string arguments, setup, left; // left: an output that must not exist afterwards
+    } cases[] = {
+        {"--dump-textures " + Path("file/textures"), "", Path("file/textures")},
+        {"--frames " + Path("file/frames") + " --to 1 --fps 2", "", Path("file/frames")},
+        {"--export " + Path("file/piece.mp4") + " --to 1", "", Path("file/piece.mp4")},
+        {"--wav " + Path("big.wav") + " --to 2", limit, Path("big.wav")},
+        {"--frames " + Path("big") + " --to 1 --fps 2", limit, Path("big/frame_000000.png")},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = RunWithFault(c.arguments, c.setup);
+        // A failure exit, not a crash (-1) and not success.
+        EXPECT_GT(outcome.code, 0) << c.arguments << "\n" << outcome.errors;
+        EXPECT_NE(outcome.errors.find("cannot "), std::string::npos) << c.arguments << outcome.errors;
+        EXPECT_FALSE(fs::exists(c.left)) << c.left;
+        EXPECT_FALSE(fs::exists(c.left + ".part")) << c.left;
+    }
+}
+
+TEST_F(Faults, FfmpegThatDiesLeavesNoVideo) {
+    // An ffmpeg on the path that exits at once: the frames written to it go nowhere.
+    fs::create_directories(Path("bin"));
+    std::ofstream(Path("bin/ffmpeg")) << "#!/bin/sh\nexit 1\n";
+    fs::permissions(Path("bin/ffmpeg"), fs::perms::owner_all);
+    Outcome outcome = RunWithFault("--export " + Path("piece.mp4") + " --to 1 --fps 4 --size 64x48",
+                                   "PATH=" + Path("bin") + ":/usr/bin:/bin");
+    EXPECT_EQ(outcome.code, 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("ffmpeg"), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(fs::exists(Path("piece.mp4")));
+    EXPECT_FALSE(fs::exists(Path("piece.mp4.part")));
+}
+
+// The live run driven in this process, headless. Every paint reads the tick count, so a tick source
+// sees each frame, watches the music and pushes the events a person would cause.
+struct Watch {
+    int calls = 0;
+    double lastTime = 0, maxTime = 0;
+    int timeWentBack = 0;
+    std::string device;
+    // The toggle script: presses left, and the music time at the last press.
+    int togglesLeft = 0, lastToggleCall = 0;
+    double timeAtLastToggle = -1;
+    int quitPushed = 0;
+    int escapeAtCall = -1, closeAtCall = -1;
+    int callsAfterLoading = 0;
+};
+Watch watch;
+
+void PushEvent(Uint32 type, SDL_Keycode key = 0, Uint16 mod = 0) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+unsigned WatchingTicks() {
+    int call = ++watch.calls;
+    if (firstFrameDone) watch.callsAfterLoading++;
+    double time = MusicTime();
+    if (time < watch.lastTime) watch.timeWentBack++;
+    if (time > 0) watch.lastTime = time;
+    if (time > watch.maxTime) watch.maxTime = time;
+    watch.device = MusicDeviceName();
+    if (call == watch.escapeAtCall) PushEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    if (call == watch.closeAtCall) PushEvent(SDL_QUIT);
+    if (watch.togglesLeft > 0 && time > 0 && call >= watch.lastToggleCall + 3) {
+        PushEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+        watch.togglesLeft--;
+        watch.lastToggleCall = call;
+        watch.timeAtLastToggle = time;
+    }
+    // After the last press, close once the music has gone on by a few blocks (or after many frames).
+    if (watch.timeAtLastToggle >= 0 && watch.togglesLeft == 0 && !watch.quitPushed &&
+        (time > watch.timeAtLastToggle + 100 || call > watch.lastToggleCall + 5000)) {
+        PushEvent(SDL_QUIT);
+        watch.quitPushed = 1;
+    }
+    return (unsigned)call * 16;
+}
+
+int RunLive(const Watch& script, double startSeconds) {
+    watch = script;
+    firstFrameDone = 0;
+    rebuildTextures = 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    EXPECT_TRUE(PlatformInit());
+    if (startSeconds > 0) PrepareLiveStart(startSeconds);
+    PlatformSetTickSource(WatchingTicks);
+    AppOptions options = {0, nullptr, startSeconds, nullptr, nullptr, nullptr, 0.0, -1.0, 60, 1024, 768};
+    int code = AppMain(&options);
+    MusicStop();
+    PlatformSetTickSource(nullptr);
+    PlatformShutdown();
+    MusicStartAt(0);
+    return code;
+}
+
+TEST(LiveFaults, WithOrWithoutASoundDeviceThePieceEndsByItself) {
+    // Started near the end: a few seconds of audio remain before the song clock passes 267,000 ms.
+    struct Case {
+        const char* audioDriver;
+        const char* device;
+    } cases[] = {{"dummy", "sdl"}, {"nonexistent", "clock"}};
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string restore = saved != nullptr ? saved : "";
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+        EXPECT_EQ(RunLive(Watch{}, 279.0), 0) << c.audioDriver;
+        EXPECT_EQ(watch.device, c.device) << c.audioDriver;
+        // Nothing was pushed, so the run ended by the end test, with the song clock at its end.
+        EXPECT_GT(watch.maxTime, 266000.0) << c.audioDriver;
+        EXPECT_EQ(watch.timeWentBack, 0) << c.audioDriver;
+        EXPECT_EQ(keepRunning, 0);
+    }
+    if (saved != nullptr) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(LiveFaults, RepeatedToggleKeepsTheMusicGoing) {
+    Watch script;
+    script.togglesLeft = 4;
+    EXPECT_EQ(RunLive(script, 0.0), 0);
+    EXPECT_EQ(watch.togglesLeft, 0);
+    EXPECT_EQ(wantFullScreen, 0); // an even number of presses: windowed again
+    EXPECT_EQ(watch.timeWentBack, 0);   // never restarted
+    EXPECT_GT(watch.lastTime, watch.timeAtLastToggle + 100); // and still rising after the last press
+}
+
+TEST(LiveFaults, EscapeOrCloseDuringLoadingEndsRightAfterIt) {
+    // The first tick read is the window's creation, the second the first paint's: pushed there, the
+    // event waits while that paint builds the textures behind the loading bar.
+    struct Case {
+        const char* name;
+        int escapeAt, closeAt;
+    } cases[] = {{"escape", 2, -1}, {"close", -1, 2}};
+    for (const Case& c : cases) {
+        Watch script;
+        script.escapeAtCall = c.escapeAt;
+        script.closeAtCall = c.closeAt;
+        EXPECT_EQ(RunLive(script, 0.0), 0) << c.name;
+        EXPECT_EQ(firstFrameDone, 1) << c.name;         // the loading finished
+        EXPECT_EQ(watch.callsAfterLoading, 0) << c.name; // and no frame was painted after it
+        EXPECT_EQ(keepRunning, 0) << c.name;
+        EXPECT_EQ(MusicTime(), 0.0) << c.name;
+    }
+}
+
+} // namespace
