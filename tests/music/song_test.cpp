@@ -250,7 +250,8 @@ TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
         }
     }
     FreeSong(song);
-    EXPECT_EQ(record.order, 43);
+    EXPECT_EQ(record.order, 43) << "the song clock passes 267,000 ms in the ring-out";
+    EXPECT_EQ(record.row, 22);
     EXPECT_EQ(limitHits, 0);
     EXPECT_LT(peak, 26000) << "about 2 dB of headroom at the loudest moment";
     EXPECT_EQ(silentSeconds, 0) << "of " << seconds << " seconds";
