@@ -214,6 +214,7 @@ XmPattern ThemeAPattern() {
     WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 1", 2, 20);
     Line(p, ChLead, InsSawLead, 0, ThemeA);
     LineAt(p, ChAnswer, InsSawLead, 3, 16, ThemeA);
+    Line(p, ChColour, InsChoir, 0, "E5:16/22 A5:16 G5:16 G#5:4");
     return p;
 }
 
