@@ -109,7 +109,8 @@ void PlatformShowCursor(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISAB
 int PlatformCreateWindow(const char* title, int width, int height, int fullScreen) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (fullScreen && fullScreenModeSet) flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN;
-    window = SDL_CreateWindow(title, fullScreen ? 0 : SDL_WINDOWPOS_UNDEFINED, fullScreen ? 0 : SDL_WINDOWPOS_UNDEFINED,
+    // At the top-left of the desktop, as a full-screen window would be.
+    window = SDL_CreateWindow(title, 0, 0,
                               width, height, flags);
     if (window == nullptr) {
         SetError("cannot create the window");
