@@ -577,7 +577,10 @@ XmPattern RingOut() {
          "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:3 G5:1 E5:2 C5:1 D5:1 | "
          "E5:1/30 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:8/24 .:14");
     Line(p, ChLead, InsStrings, 24, "C6:12/26 E6:13");
-    // A slow fade over the last rows; never silent, since the song goes round again.
+    // The whole band sinks a little every six rows (global volume, seven steps a row at speed 8), and the
+    // chords thin out at the end; never silent, since the song goes round again and the opening restores
+    // the global volume.
+    for (int r = 12; r <= 42; r += 6) Effect(p, ChHats, r, 17, 0x01);
     for (int r = 36; r < 48; r += 2)
         for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChColour, ChLead}) Effect(p, c, r, 0xE, 0xB2);
     Effect(p, ChAnswer, 48, 0xD, 0x00);
