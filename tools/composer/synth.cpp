@@ -197,13 +197,13 @@ std::vector<double> Metal(int length, uint32_t seed, double decay, double rate) 
 XmInstrument ClosedHat() {
     std::vector<double> s = Metal(1300, 41, 70.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("closed hat", s, 24, 40, 150);
+    return Unlooped("closed hat", s, 24, 48, 150);
 }
 
 XmInstrument OpenHat() {
     std::vector<double> s = Metal(2600, 43, 14.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("open hat", s, 24, 34, 110);
+    return Unlooped("open hat", s, 24, 40, 110);
 }
 
 // A tuned membrane: falling sine with a little noise; played at several notes for high and low toms.
@@ -416,7 +416,7 @@ XmInstrument Drone() {
 XmInstrument SawLead() {
     std::vector<double> s(2048);
     for (int n = 0; n < (int)s.size(); n++)
-        s[n] = Wave(ShapeSaw, 64.0 * n / s.size(), 14, 0.93) + Wave(ShapeSaw, 64.35 * n / s.size(), 14, 0.93);
+        s[n] = Wave(ShapeSaw, 64.0 * n / s.size(), 15, 0.97) + Wave(ShapeSaw, 64.35 * n / s.size(), 15, 0.97);
     XmInstrument ins = Looped("saw lead", s, PingPongStart, 2, 0, 46, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 52}, {14, 0}}, 2);
     ins.fadeout = 0x300;
