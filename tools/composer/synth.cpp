@@ -1,6 +1,7 @@
 // The 28 instruments, synthesised from oscillators, filters and envelopes. Every function of time here
-// is built from + - * / on doubles and the two fixed series below, so the samples come out bit for bit the
-// same on every build; the composer is compiled without floating-point contraction for the same reason.
+// is built from IEEE-rounded double arithmetic (+ - * /, sqrt, floor) and the two fixed series below, never
+// from the library's sin or exp, so the samples come out bit for bit the same on every build; the composer
+// is compiled without floating-point contraction for the same reason.
 //
 // Pitch: a tonal sample whose waveform repeats every 32 frames sounds C4 when a C-4 is played with relative
 // note 0 (8,363 Hz / 32 = 261.3 Hz); a period of 64 frames needs relative note 12, and so on. Drums are
@@ -14,7 +15,7 @@ namespace {
 const double Pi = 3.14159265358979323846;
 
 // Ping-pong loops start this far into the sample: a voice turning at the loop start steps up to a few
-// frames below it, and a loop starting at frame 0 would send it before the data.
+// frames below it, which at frame 0 would be before the data, a case some players get wrong.
 const uint32_t PingPongStart = 64;
 
 // exp(-x) for x >= 0: a short series on x / 1024, squared back ten times.
@@ -49,7 +50,7 @@ struct Svf {
 };
 
 // Band-limited periodic wave: the sum of harmonics 1..count with amplitudes from the shape, at a phase
-// measured in cycles. Square: odd harmonics only; pulse: width w.
+// measured in cycles; brightness scales each harmonic after the first by a further factor.
 enum Shape { ShapeSaw, ShapeSquare, ShapeTriangle };
 
 double Harmonic(Shape shape, int h) {
@@ -298,7 +299,8 @@ XmInstrument SubBass() {
     return ins;
 }
 
-// Plucked saw whose harmonics close down over the first 16 periods: the filter sweep is in the data.
+// A wave whose upper harmonics close down over the first periods, a filter sweep written into the data,
+// then hold for the looped last period; a resonant peak at one harmonic fades as the filter closes.
 std::vector<double> SweptWave(Shape shape, int periods, int period, int harmonics, double closing,
                               double resonance, int resonanceHarmonic) {
     std::vector<double> s((periods + 1) * period);
