@@ -3,6 +3,9 @@
 // The song is walked at 60 frames a second on the manual audio device, exactly as a capture does;
 // every 20th frame is drawn and timed (drawing plus glFinish, so the rasteriser's work counts), the
 // others only keep the section clock. Figures are printed as "bench NAME VALUE UNIT".
+//
+// Naming rows on the command line (bench_scenes wall.0 credits) draws and reports only those, which
+// keeps a profile of one scene free of the others.
 #include "app/capture.h"
 #include "app/gl_state.h"
 #include "app/platform.h"
@@ -21,12 +24,21 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+
 using Clock = std::chrono::steady_clock;
 
 static const Clock::time_point processStart = Clock::now();
 
 static double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of the whole process (the drawing thread and llvmpipe's rasteriser threads) or of this thread.
+static double CpuMs(clockid_t clock) {
+    timespec t;
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 static const char* SceneName(SceneId scene) {
@@ -58,7 +70,8 @@ static double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::string> only(argv + 1, argv + argc);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     int keys[256];
     AppInfo info = {nullptr, "tlv"};
@@ -92,7 +105,9 @@ int main() {
     std::printf("bench startup.first_loading_ms %.1f ms\n", firstLoading);
     std::printf("bench startup.first_scene_ms %.1f ms\n", firstScene);
 
-    std::map<std::string, std::vector<double>> times;
+    // Wall-clock frame times, and the CPU time the frame took in all threads and in this one: on a
+    // loaded machine the CPU figures show the work, the wall-clock ones what a person would see.
+    std::map<std::string, std::vector<double>> times, cpuTimes, mainTimes;
     std::vector<std::string> order;
     long long position = 0;
     for (long long k = 1; keepRunning; k++) {
@@ -103,10 +118,19 @@ int main() {
             continue;
         }
         std::string name = RowName(FindScheduleRow(MusicOrder()));
+        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
+            CaptureMarkSections();
+            if (MusicTime() > 267000.0) break;
+            continue;
+        }
         Clock::time_point start = Clock::now();
+        double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         DrawFrame();
+        double mainMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
         glFinish();
         double ms = MsSince(start);
+        cpuTimes[name].push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+        mainTimes[name].push_back(mainMs);
         PlatformSwapBuffers();
         if (times.find(name) == times.end()) order.push_back(name);
         times[name].push_back(ms);
@@ -115,6 +139,8 @@ int main() {
         const std::vector<double>& values = times[name];
         std::printf("bench scene.%s.median_ms %.2f ms\n", name.c_str(), Percentile(values, 0.5));
         std::printf("bench scene.%s.p95_ms %.2f ms\n", name.c_str(), Percentile(values, 0.95));
+        std::printf("bench scene.%s.cpu_ms %.2f ms\n", name.c_str(), Percentile(cpuTimes[name], 0.5));
+        std::printf("bench scene.%s.main_cpu_ms %.2f ms\n", name.c_str(), Percentile(mainTimes[name], 0.5));
     }
     MusicStop();
     DestroyAppWindow(&window);
