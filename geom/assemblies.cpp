@@ -29,23 +29,23 @@ struct WallCell {
     double x, y; // brick centre, even rows shifted by 0.8
 };
 
-// The brick of a cell: three rand calls and one box.
-void DrawBrick(const WallCell& cell) {
+// The brick of a cell: three rand calls and one box, in colour when that is not null.
+void DrawBrick(const WallCell& cell, const float* colour) {
     int r1 = Rand();
     int r2 = Rand();
     int r3 = Rand();
-    DrawBox(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
-            0.1 + r1 % 800 / 1000.0);
+    DrawBoxInColour(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
+                    0.1 + r1 % 800 / 1000.0, colour);
 }
 
-// Picks the cell's grey; grey carries the last computed value for randomGrey 0.
-void SetBrickGrey(unsigned char randomGrey, int row, float rows, float* grey) {
+// Picks the cell's grey; grey carries the last computed value for randomGrey 0. Returns 1 when the
+// cell sets a colour, which the caller sets inside its first box or, drawing none, itself.
+int PickBrickGrey(unsigned char randomGrey, int row, float rows, float* grey) {
     if (randomGrey == 1) {
         *grey = (Rand() % 300 / 1000.0 + row / (double)rows) * brightness;
-        glColor3f(*grey, *grey, *grey);
-    } else if (randomGrey == 0) {
-        glColor3f(*grey, *grey, *grey);
+        return 1;
     }
+    return randomGrey == 0;
 }
 
 void BeginWall(float x, float y, float z, float rotX, float rotY, float rotZ, float columns, float rows,
@@ -168,17 +168,20 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
     float grey = 0.5 * brightness;
+    int shadeModel = BeginFlatColour();
     for (int row = 0; (float)row < WallCount(rows); row++) {
         for (int column = 0; (float)column < WallCount(columns); column++) {
-            SetBrickGrey(randomGrey, row, rows, &grey);
-            DrawBrick(CellAt(column, row));
+            int coloured = PickBrickGrey(randomGrey, row, rows, &grey);
+            const float colour[3] = {grey, grey, grey};
+            DrawBrick(CellAt(column, row), coloured ? colour : nullptr);
         }
     }
-    double backing = 0.5 * brightness;
-    glColor3f(backing, backing, backing);
+    float backing = 0.5 * brightness;
+    const float backingColour[3] = {backing, backing, backing};
     double W = 2.1 * columns;
     double H = 1.1 * rows;
-    DrawBox(W / 2, H / 2, 0, W, H, 0, 1, 1);
+    DrawBoxInColour(W / 2, H / 2, 0, W, H, 0, 1, 1, backingColour);
+    EndFlatColour(shadeModel);
     glPopMatrix();
 }
 
@@ -187,26 +190,37 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                          unsigned char lightShafts, unsigned char mode) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     float grey = 0.5 * brightness;
+    // Light shafts are shaded smoothly; a wall that can draw them keeps its colours outside the boxes.
+    int shafts = (mode == 1 || mode == 2) && lightShafts == 1;
+    int shadeModel = shafts ? GL_SMOOTH : BeginFlatColour();
     for (int row = 0; (float)row < WallCount(rows); row++) {
         for (int column = 0; (float)column < WallCount(columns); column++) {
-            SetBrickGrey(randomGrey, row, rows, &grey);
+            int coloured = PickBrickGrey(randomGrey, row, rows, &grey);
+            const float colour[3] = {grey, grey, grey};
+            if (coloured && shafts) glColor3fv(colour);
             WallCell cell = CellAt(column, row);
             if (Rand() % 10 > 7) {
-                if ((mode == 1 || mode == 2) && lightShafts == 1) DrawLightShaft(column, row);
+                if (coloured && !shafts) glColor3fv(colour);
+                if (shafts) DrawLightShaft(column, row);
                 continue;
             }
             if (mode == 0 || mode == 2) {
-                DrawBrick(cell);
+                // Both boxes carry the colour: a box without it between two with it would switch
+                // llvmpipe's fragment shader back and forth.
+                const float* boxColour = coloured && !shafts ? colour : nullptr;
+                DrawBrick(cell, boxColour);
                 int r4 = Rand();
                 int r5 = Rand();
-                DrawBox(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
-                        0.1 + r4 % 800 / 1000.0);
+                DrawBoxInColour(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
+                                0.1 + r4 % 800 / 1000.0, boxColour);
             } else {
+                if (coloured && !shafts) glColor3fv(colour);
                 // The same five draws as a brick, so the gaps do not depend on the mode.
                 for (int i = 0; i < 5; i++) Rand();
             }
         }
     }
+    if (!shafts) EndFlatColour(shadeModel);
     double backing = 0.5 * brightness;
     glColor3f(backing, backing, backing);
     glPopMatrix();

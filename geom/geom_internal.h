@@ -18,3 +18,18 @@ inline int StepAdvances(float step, float limit) {
 
 // Binds textureTable[slot]; slots past the table bind the default texture instead of reading past it.
 void BindSlot(unsigned slot);
+
+// DrawBox whose colour, when not null, is set inside its begin/end pair (see BeginFlatColour).
+void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
+                     const float* colour);
+
+// Flat shading for pieces of one colour each: returns the shade model to hand back to EndFlatColour.
+//
+// A colour set between two draws reaches llvmpipe's fragment shader as a constant, and every change
+// makes it store its whole fragment state again (some 30 KB, 15 us or more); a wall of a thousand
+// bricks of a thousand greys spent most of its time there. Set inside begin/end the colour travels
+// with the vertices instead. Smooth shading would then interpolate it with perspective, which moves
+// the last bit of some fragments; flat shading hands every fragment the vertex's colour unchanged, so
+// the pixels are the same as with the constant.
+int BeginFlatColour();
+void EndFlatColour(int previous);

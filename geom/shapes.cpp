@@ -56,7 +56,23 @@ void DrawBillboard(float x, float y, float z, float width, float depth, float pi
     glPopMatrix();
 }
 
+int BeginFlatColour() {
+    int previous = GL_SMOOTH;
+    glGetIntegerv(GL_SHADE_MODEL, &previous);
+    if (previous != GL_FLAT) glShadeModel(GL_FLAT);
+    return previous;
+}
+
+void EndFlatColour(int previous) {
+    if (previous != GL_FLAT) glShadeModel((GLenum)previous);
+}
+
 void DrawBox(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV) {
+    DrawBoxInColour(x, y, z, sizeX, sizeY, sizeZ, texU, texV, nullptr);
+}
+
+void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
+                     const float* colour) {
     float X = 0.5 * sizeX;
     float Y = 0.5 * sizeY;
     float Z = 0.5 * sizeZ;
@@ -73,6 +89,7 @@ void DrawBox(float x, float y, float z, float sizeX, float sizeY, float sizeZ, f
     glPushMatrix();
     glTranslatef(x, y, z);
     glBegin(GL_QUADS);
+    if (colour) glColor3fv(colour);
     for (const auto& face : faces) {
         for (int v = 0; v < 4; v++) {
             glTexCoord2f(tex[v][0], tex[v][1]);

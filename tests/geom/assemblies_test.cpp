@@ -1,5 +1,8 @@
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -239,6 +242,98 @@ TEST_F(GeomTest, AssembliesLeaveMatricesBalanced) {
         EXPECT_EQ(glRecord.openBegins, 0);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
+}
+
+// Reads the viewport after drawing draw() over a cleared frame.
+std::vector<unsigned char> RenderWall(const std::function<void()>& draw) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    glFinish();
+    std::vector<unsigned char> pixels(320 * 240 * 4);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// A wall as drawn with each brick's grey set between the boxes and smooth shading, the way the wall
+// was first written: mode 0 of the broken wall when broken, else the whole wall with its backing.
+void DrawReferenceWall(float x, float y, float z, float rotY, float columns, float rows, int seed,
+                       int broken) {
+    Srand(seed);
+    glPushMatrix();
+    glRotatef(0, 1, 0, 0);
+    glRotatef(rotY, 0, 1, 0);
+    glRotatef(0, 0, 0, 1);
+    glScalef(1, 1, 1);
+    glTranslatef(x - 0.5 * (2.1 * columns), y - 0.5 * (1.1 * rows), z - 0.3);
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < columns; column++) {
+            float grey = (Rand() % 300 / 1000.0 + row / (double)rows) * brightness;
+            glColor3f(grey, grey, grey);
+            double cx = column * 2.1 + (row % 2 == 0 ? 0.8 : 0), cy = row * 1.1;
+            if (broken && Rand() % 10 > 7) continue;
+            int r1 = Rand(), r2 = Rand(), r3 = Rand();
+            DrawBox(cx, cy, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
+                    0.1 + r1 % 800 / 1000.0);
+            if (broken) {
+                int r4 = Rand(), r5 = Rand();
+                DrawBox(cx, cy, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0, 0.1 + r4 % 800 / 1000.0);
+            }
+        }
+    }
+    double backing = 0.5 * brightness;
+    glColor3f(backing, backing, backing);
+    if (!broken) DrawBox(2.1 * columns / 2, 1.1 * rows / 2, 0, 2.1 * columns, 1.1 * rows, 0, 1, 1);
+    glPopMatrix();
+}
+
+TEST_F(GeomTest, BrickWallsLookAsWithGreysSetBetweenBoxes) {
+    // A texture with detail in every texel, sampled linearly as the program's are.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<unsigned char> texels(16 * 16 * 3);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = (unsigned char)(i * 37 % 251);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -0.75, 0.75, 1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    // Greys above 1 on the top rows, so that clamping is part of the picture.
+    brightness = 1.1f;
+    for (int broken = 0; broken < 2; broken++) {
+        glLoadIdentity();
+        glRotatef(20, 1, 0, 0);
+        glRotatef(-35, 0, 1, 0);
+        glTranslatef(-4, -6, -24);
+        std::vector<unsigned char> expected =
+            RenderWall([&] { DrawReferenceWall(0, 5, -5, 20, 9, 8, 13, broken); });
+        std::vector<unsigned char> actual = RenderWall([&] {
+            if (broken)
+                DrawBrokenBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13, 0, 0);
+            else
+                DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13);
+        });
+        // llvmpipe multiplies a colour that comes with the vertices and one it holds as a constant in
+        // differently rounded ways: a few fragments come out one step apart in one channel. Anything
+        // wrong in the colours, boxes or order would differ by far more, in far more pixels.
+        int lit = 0, differing = 0, largest = 0;
+        for (size_t i = 0; i < expected.size(); i++) {
+            if (i % 4 == 0) {
+                lit += expected[i] != 0;
+                differing += std::memcmp(&expected[i], &actual[i], 4) != 0;
+            }
+            largest = std::max(largest, std::abs(expected[i] - actual[i]));
+        }
+        EXPECT_GT(lit, 4000) << "the wall should fill a good part of the view";
+        EXPECT_LE(largest, 1) << (broken ? "broken wall" : "wall");
+        EXPECT_LE(differing, lit / 200) << (broken ? "broken wall" : "wall");
+        GLint shadeModel = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+        EXPECT_EQ(shadeModel, GL_SMOOTH);
+    }
+    glDeleteTextures(1, &texture);
+    brightness = 1;
 }
 
 } // namespace
