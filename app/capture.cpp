@@ -255,14 +255,9 @@ int RunCapture(const AppOptions* options) {
     if (!framesDir.empty() || !exportPath.empty()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         int keys[256];
-        AppInfo info = {nullptr, "tlv"};
-        AppWindow window = {};
-        window.keys = keys;
-        window.appInfo = &info;
-        window.title = "Tolvarin";
-        window.width = options->width;
-        window.height = options->height;
-        window.bitsPerPixel = 32;
+        AppInfo info;
+        AppWindow window;
+        InitAppWindow(&window, &info, keys, options->width, options->height);
         if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
             std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
             if (wavPath.empty()) std::remove(audioFile.c_str());

@@ -113,18 +113,23 @@ int WindowProc(AppWindow* window, const PlatformMessage* message) {
     }
 }
 
+void InitAppWindow(AppWindow* window, AppInfo* info, int* keys, int width, int height) {
+    *info = AppInfo{nullptr, "tlv"};
+    std::memset(window, 0, sizeof *window);
+    std::memset(keys, 0, 256 * sizeof(int));
+    window->keys = keys;
+    window->appInfo = info;
+    window->title = "Tolvarin";
+    window->width = width;
+    window->height = height;
+    window->bitsPerPixel = 32;
+}
+
 int AppMain(const AppOptions* options) {
     int keyTable[256];
-    AppInfo info = {nullptr, "tlv"};
+    AppInfo info;
     AppWindow window;
-    std::memset(&window, 0, sizeof window);
-    std::memset(keyTable, 0, sizeof keyTable);
-    window.keys = keyTable;
-    window.appInfo = &info;
-    window.title = "Tolvarin";
-    window.width = 1024;
-    window.height = 768;
-    window.bitsPerPixel = 32;
+    InitAppWindow(&window, &info, keyTable, 1024, 768);
     window.fullScreen = 1;
 
     if (options->screenMode >= 0) {

@@ -42,6 +42,8 @@ struct AppOptions {
 };
 
 int AppMain(const AppOptions* options);     // the whole run; returns the exit code
+// Fills the record as the entry routine does: zeroed, keys cleared, "Tolvarin", 32 bits, windowed.
+void InitAppWindow(AppWindow* window, AppInfo* info, int* keys, int width, int height);
 int RegisterAppClass(AppInfo* info);       // 1, or 0 after the failure box
 int SetDisplayMode(int width, int height, int bits); // 1 when the display switched
 int CreateAppWindow(AppWindow* window);    // 1, or 0 with every handle released
