@@ -338,8 +338,9 @@ void ConvertToPcm16(short* destination, const float* source, int frames);
 // Block mixing (block.cpp): shared by the live output and the offline renderer
 // ---------------------------------------------------------------------------------------------------
 
-// The song position when a block's mixing finished.
-struct PositionRecord {
+// The song position when a block's mixing finished. Aligned to its size so that clang, like gcc, turns
+// the atomic loads and stores of a record into single instructions instead of libatomic calls.
+struct alignas(8) PositionRecord {
     uint8_t order;   // low byte of the song's order
     uint8_t row;     // low byte of the song's row
     uint32_t timeMs; // the song's elapsedMs

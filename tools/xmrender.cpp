@@ -30,7 +30,8 @@ static int ReadFile(const char* path, std::vector<unsigned char>* bytes) {
     if (!file) return 0;
     unsigned char buffer[65536];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+    // One byte past the largest module is enough to refuse it; /dev/zero or a pipe never ends.
+    while (bytes->size() <= 0x7fffffff && (got = fread(buffer, 1, sizeof buffer, file)) > 0)
         bytes->insert(bytes->end(), buffer, buffer + got);
     int ok = !ferror(file);
     fclose(file);
