@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
     std::vector<double> frames;
     Clock::time_point last = Clock::now();
     PlatformMessage message;
+    double playedMs = startMs;
     while (keepRunning && MusicTime() < endMs) {
+        playedMs = MusicTime(); // the frame that passes the song's end stops the music
         while (PlatformPeekMessage(&message)) {
             if (message.type != MsgQuit) WindowProc(&window, &message);
         }
@@ -86,7 +88,6 @@ int main(int argc, char** argv) {
         last = now;
     }
     unsigned underruns = MusicUnderruns();
-    double played = frames.empty() ? 0 : MusicTime();
     MusicStop();
     DestroyAppWindow(&window);
     PlatformShutdown();
@@ -96,6 +97,6 @@ int main(int argc, char** argv) {
     std::printf("bench audio.underruns %u count\n", underruns);
     std::printf("bench live.frames %zu count\n", frames.size());
     std::printf("bench live.frame_median_ms %.1f ms\n", median);
-    std::printf("bench live.song_ms %.0f..%.0f ms\n", startMs, played);
+    std::printf("bench live.song_ms %.0f..%.0f ms\n", startMs, playedMs);
     return 0;
 }
