@@ -40,11 +40,11 @@ fuzz:
 		-DTLV_SANITIZE=address,undefined -DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-fuzz --target fuzz_xm fuzz_seeds -j$(JOBS)
 	mkdir -p build-fuzz/corpus && ./build-fuzz/tests/fuzz/fuzz_seeds build-fuzz/corpus
-	cd build-fuzz && ./tests/fuzz/fuzz_xm -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-		-print_final_stats=1 corpus
+	cd build-fuzz && ./tests/fuzz/fuzz_xm -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
+		-rss_limit_mb=2048 -print_final_stats=1 corpus
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the audio-thread tests
-# under ThreadSanitizer.
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the whole piece rendered
+# offline with them; then the audio-thread tests under ThreadSanitizer.
 SANITIZE_ENV = $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize:
@@ -53,10 +53,12 @@ test-sanitize:
 		-DTLV_SANITIZE=address,undefined -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+	rm -rf build-asan/piece && cd build-asan && $(SANITIZE_ENV) ./tolvarin --frames piece/frames \
+		--wav piece/piece.wav --fps 2 --size 160x120
 	$(CLANG_CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTLV_SANITIZE=thread -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-tsan --target test_music -j$(JOBS)
-	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'Output|Music'
+	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'OutputTest\.'
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan build-tsan

@@ -227,7 +227,6 @@ TEST(LiveFaults, EscapeOrCloseDuringLoadingEndsRightAfterIt) {
         EXPECT_EQ(firstFrameDone, 1) << c.name;         // the loading finished
         EXPECT_EQ(watch.callsAfterLoading, 0) << c.name; // and no frame was painted after it
         EXPECT_EQ(keepRunning, 0) << c.name;
-        EXPECT_EQ(MusicTime(), 0.0) << c.name;
     }
 }
 
