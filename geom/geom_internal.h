@@ -29,7 +29,10 @@ void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float 
 // makes it store its whole fragment state again (some 30 KB, 15 us or more); a wall of a thousand
 // bricks of a thousand greys spent most of its time there. Set inside begin/end the colour travels
 // with the vertices instead. Smooth shading would then interpolate it with perspective, which moves
-// the last bit of some fragments; flat shading hands every fragment the vertex's colour unchanged, so
-// the pixels are the same as with the constant.
+// the last bit of many fragments; flat shading hands every fragment the vertex's colour. The picture
+// looks the same but is not bit for bit the one with the constant: llvmpipe rounds the product with
+// the texture a little differently, and Mesa keeps the colour among the vertex attributes for a while
+// after the wall, so later pieces can round differently too (a few hundred of 786,432 pixels a frame,
+// mostly single steps; thin branches and brick edges up to a fifth of full scale).
 int BeginFlatColour();
 void EndFlatColour(int previous);
