@@ -48,14 +48,9 @@ int main(int argc, char** argv) {
     }
     if (startSeconds > 0) PrepareLiveStart(startSeconds);
     int keys[256];
-    AppInfo info = {nullptr, "tlv"};
-    AppWindow window = {};
-    window.keys = keys;
-    window.appInfo = &info;
-    window.title = "Tolvarin";
-    window.width = 1024;
-    window.height = 768;
-    window.bitsPerPixel = 32;
+    AppInfo info;
+    AppWindow window;
+    InitAppWindow(&window, &info, keys, 1024, 768);
     if (!RegisterAppClass(&info) || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_live: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;

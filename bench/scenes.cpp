@@ -74,14 +74,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> only(argv + 1, argv + argc);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     int keys[256];
-    AppInfo info = {nullptr, "tlv"};
-    AppWindow window = {};
-    window.keys = keys;
-    window.appInfo = &info;
-    window.title = "Tolvarin";
-    window.width = 1024;
-    window.height = 768;
-    window.bitsPerPixel = 32;
+    AppInfo info;
+    AppWindow window;
+    InitAppWindow(&window, &info, keys, 1024, 768);
     if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_scenes: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;
