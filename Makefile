@@ -6,8 +6,8 @@ CMAKE_FLAGS ?=
 ARGS ?=
 FUZZ_SECONDS ?= 60
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-# clang builds for fuzzing and sanitizers; libatomic backs any atomic clang does not inline.
-CLANG_CMAKE = CC=clang CXX=clang++ cmake -DCMAKE_EXE_LINKER_FLAGS=-latomic
+# The fuzzing and sanitizer builds use clang.
+CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
 .PHONY: all deps build run test bench fuzz test-sanitize clean
 
