@@ -85,6 +85,18 @@ void PrepareLiveStart(double seconds) {
     MusicStartAt(seconds);
 }
 
+// Outputs are written under a temporary name and renamed over the target, which must therefore be
+// a regular file or nothing yet: renaming over a device such as /dev/null would replace it.
+static int CheckTarget(const std::string& path) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr, "tolvarin: cannot write %s: not a regular file\n", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 // Paths are checked before any work: a bad one costs nothing and leaves nothing behind.
 static int CheckWritable(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -225,8 +237,8 @@ int RunCapture(const AppOptions* options) {
     }
     std::string exportPath = options->exportPath != nullptr ? options->exportPath : "";
     std::string wavPath = options->wavPath != nullptr ? options->wavPath : "";
-    if (!exportPath.empty() && !CheckWritable(PartialName(exportPath))) return 2;
-    if (!wavPath.empty() && !CheckWritable(PartialName(wavPath))) return 2;
+    if (!exportPath.empty() && (!CheckTarget(exportPath) || !CheckWritable(PartialName(exportPath)))) return 2;
+    if (!wavPath.empty() && (!CheckTarget(wavPath) || !CheckWritable(PartialName(wavPath)))) return 2;
     if (!exportPath.empty() && !FindProgram("ffmpeg")) {
         std::fprintf(stderr, "tolvarin: --export needs the ffmpeg program, which is not installed\n");
         return 1;
@@ -251,7 +263,7 @@ int RunCapture(const AppOptions* options) {
     }
     std::vector<short>().swap(audio);
 
-    int ok = 1;
+    int ok = 1, writeFailed = 0;
     if (!framesDir.empty() || !exportPath.empty()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         int keys[256];
@@ -309,11 +321,15 @@ int RunCapture(const AppOptions* options) {
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
                 std::string path = framesDir + name;
-                if (!WritePng(PartialName(path).c_str(), options->width, options->height, flipped.data()) ||
-                    std::rename(PartialName(path).c_str(), path.c_str()) != 0) {
-                    std::fprintf(stderr, "\ntolvarin: cannot write %s\n", path.c_str());
+                if (!WritePng(PartialName(path).c_str(), options->width, options->height, flipped.data())) {
                     std::remove(PartialName(path).c_str());
                     ok = 0;
+                    writeFailed = 1;
+                } else if (std::rename(PartialName(path).c_str(), path.c_str()) != 0) {
+                    std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+                    std::remove(PartialName(path).c_str());
+                    ok = 0;
+                    writeFailed = 1;
                 }
             }
             if (ok && encoder.input >= 0 && !WriteAll(encoder.input, pixels.data(), pixels.size())) {
@@ -350,5 +366,6 @@ int RunCapture(const AppOptions* options) {
         std::fprintf(stderr, "tolvarin: capture interrupted\n");
         return 130;
     }
-    return ok ? 0 : 1;
+    // A path that could not be written is a bad value, as when it is refused up front.
+    return ok ? 0 : writeFailed ? 2 : 1;
 }

@@ -10,17 +10,21 @@
 #include <sys/stat.h>
 #include <vector>
 
+// libpng would print its own lines; a failure is reported once, by WritePng.
+static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngWarning(png_structp, png_const_charp) {}
+
 int WritePng(const char* path, int width, int height, const unsigned char* rgba) {
     if (!path || !rgba || width <= 0 || height <= 0) {
-        fprintf(stderr, "png: nothing to write to %s\n", path ? path : "(no path)");
+        fprintf(stderr, "tolvarin: nothing to write to %s\n", path ? path : "(no path)");
         return 0;
     }
     FILE* file = fopen(path, "wb");
     if (!file) {
-        fprintf(stderr, "png: cannot write %s: %s\n", path, strerror(errno));
+        fprintf(stderr, "tolvarin: cannot write %s: %s\n", path, strerror(errno));
         return 0;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Written as RGB: neither the textures nor a read-back frame carry a meaningful alpha.
     std::vector<unsigned char> row((size_t)width * 3);
@@ -40,7 +44,7 @@ int WritePng(const char* path, int width, int height, const unsigned char* rgba)
     }
     png_destroy_write_struct(&png, &info);
     if (fclose(file) != 0) written = 0;
-    if (!written) fprintf(stderr, "png: failed while writing %s\n", path);
+    if (!written) fprintf(stderr, "tolvarin: cannot write %s\n", path);
     return written;
 }
 
@@ -50,17 +54,17 @@ static const char* const slotNames[12] = {"texQuadChecker", "texDarkRipple", "te
 
 int DumpTextures(const char* dir) {
     if (!dir || !*dir) {
-        fprintf(stderr, "dump-textures: no output directory given\n");
+        fprintf(stderr, "tolvarin: no output directory given\n");
         return 0;
     }
     struct stat status;
     if (stat(dir, &status) != 0 && mkdir(dir, 0777) != 0) {
-        fprintf(stderr, "dump-textures: cannot create %s: %s\n", dir, strerror(errno));
+        fprintf(stderr, "tolvarin: cannot create %s: %s\n", dir, strerror(errno));
         return 0;
     }
     GenerateTextures();
     if (!textureTable[0]) {
-        fprintf(stderr, "dump-textures: the texture set could not be generated\n");
+        fprintf(stderr, "tolvarin: the texture set could not be generated\n");
         return 0;
     }
     std::vector<unsigned char> pixels(256 * 256 * 4);

@@ -48,9 +48,11 @@ TEST(Capture, BadValuesAreRefused) {
         "--frames x --fps 0",          "--frames x --size 10x",      "--frames x --size 640x480x",
         "--frames x --from 5 --to 3",  "--frames x --from -1",       "--wav x.wav --to abc",
         "--fps 30",                    "--frames /proc/nowhere/here", "--wav /nonexistent-dir/x.wav",
-        "--start 5 --wav x.wav",
+        "--start 5 --wav x.wav",       "--wav /dev/null",
     };
     for (const char* arguments : bad) EXPECT_EQ(RunTolvarin(arguments), 2) << arguments;
+    // Outputs are renamed into place, which must never replace a device.
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST(Capture, ExportWithoutFfmpegSaysSoAndLeavesNothing) {
