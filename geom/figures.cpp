@@ -49,10 +49,6 @@ void DrawLeg(double side, double lift, double stride, double knee, double toeZ) 
 
 } // namespace
 
-void BindSlot(unsigned slot) {
-    glBindTexture(GL_TEXTURE_2D, slot < (unsigned)textureSlotCount ? textureTable[slot] : 0);
-}
-
 void DrawGate(float x, float y, float z, float rotY, unsigned char texPosts, unsigned char texWheel,
               unsigned char texChain, unsigned char texRing, unsigned char texCones, unsigned char texPanel,
               unsigned char texBar) {
@@ -61,12 +57,12 @@ void DrawGate(float x, float y, float z, float rotY, unsigned char texPosts, uns
     glPushMatrix();
     glRotatef(rotY, 0, 1, 0);
 
-    BindSlot(texPosts);
+    BindTextureSlot(texPosts);
     DrawBox(-5, 5, 0, 1.5f, 10, 1.5f, 1, 3);
     DrawBox(5, 5, 0, 1.5f, 10, 1.5f, 1, 3);
     DrawBox(0, 9, 0, 8.5f, 1.5f, 1.5f, 2, 1);
 
-    BindSlot(texRing);
+    BindTextureSlot(texRing);
     glPushMatrix();
     glTranslatef(0, 5, 0);
     glRotatef(90, 1, 0, 0);
@@ -74,7 +70,7 @@ void DrawGate(float x, float y, float z, float rotY, unsigned char texPosts, uns
     glPopMatrix();
 
     // Upside down, the cones hang from the lintel at y = 9 down to y = 1.
-    BindSlot(texCones);
+    BindTextureSlot(texCones);
     glPushMatrix();
     glRotatef(180, 0, 0, 1);
     DrawCurlingCone(-3.5f, -9, 0, 0.5f, 6, 2, 4, 0, 0);
@@ -83,26 +79,26 @@ void DrawGate(float x, float y, float z, float rotY, unsigned char texPosts, uns
     DrawCurlingCone(2.9f, -9, 0, 0.4f, 6, 2, 4, 0, 0);
     glPopMatrix();
 
-    BindSlot(texWheel);
+    BindTextureSlot(texWheel);
     glPushMatrix();
     glScalef(1, 1, 1.8f);
     DrawConeWheel(0, 5, 0, 0, 90, 0);
     glPopMatrix();
 
-    BindSlot(texChain);
+    BindTextureSlot(texChain);
     glEnable(GL_BLEND);
     DrawSphereChain(0, 5.2f, 0, 15, 5, 0);
     glDisable(GL_BLEND);
 
     Grey(0.8 * brightness);
-    BindSlot(texBar);
+    BindTextureSlot(texBar);
     glPushMatrix();
     glRotatef(90, 0, 0, 1);
     DrawCylinder(0, -4.5f, 0, 0.2f, 12, 1, 9);
     glPopMatrix();
 
     // Two-sided panel between the posts, darkening from top to bottom.
-    BindSlot(texPanel);
+    BindTextureSlot(texPanel);
     glBegin(GL_QUADS);
     Grey(0.8 * brightness);
     glTexCoord2f(1, 1);
@@ -167,7 +163,7 @@ void DrawHoledPanel(float x, float y, float z, float width, float height, float 
             double o2x = outerX(theta2), o2y = outerY(theta2);
 
             // The opening's wall; half the angle in degrees repeats the texture across the depth.
-            BindSlot(texRim);
+            BindTextureSlot(texRim);
             glBegin(GL_QUADS);
             glTexCoord2f(0.5 * e2x, 0.5 * theta2);
             glVertex3f(e2x, e2y, f);
@@ -179,7 +175,7 @@ void DrawHoledPanel(float x, float y, float z, float width, float height, float 
             glVertex3f(e2x, e2y, k);
             glEnd();
 
-            BindSlot(texFace);
+            BindTextureSlot(texFace);
             glBegin(GL_QUADS);
             faceVertex(o2x, o2y, f);
             faceVertex(o1x, o1y, f);

@@ -16,9 +16,6 @@ inline int StepAdvances(float step, float limit) {
     return step > 0 && step >= std::nextafter(top, INFINITY) - top;
 }
 
-// Binds textureTable[slot]; slots past the table bind the default texture instead of reading past it.
-void BindSlot(unsigned slot);
-
 // DrawBox whose colour, when not null, is set inside its begin/end pair (see BeginFlatColour).
 void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
                      const float* colour);

@@ -55,7 +55,6 @@ void MarkSectionStart();                         // records a section start if t
 void MarkSectionStartAt(int order, double time); // the same rule for a given order and time
 float SceneElapsed();                            // ms of song time since the current section began
 float RandomUpTo(float x);                       // one rand() as a value in [0, x) in steps of 1/1000
-void BindTextureSlot(int slot);                  // binds textureTable[slot] as the 2D texture
 
 // --- Scenes ----------------------------------------------------------------------
 

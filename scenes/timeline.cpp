@@ -122,6 +122,3 @@ float RandomUpTo(float x) {
     return (float)(Rand() % n / 1000.0);
 }
 
-void BindTextureSlot(int slot) {
-    glBindTexture(GL_TEXTURE_2D, textureTable[slot]);
-}

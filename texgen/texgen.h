@@ -40,6 +40,8 @@ const int heightMapSlotCount = 1;
 const int heightMapValues = 256 * 256 * 3; // red, green, blue per pixel
 
 extern unsigned int textureTable[textureSlotCount]; // GL texture names by slot
+// Binds the texture of a slot as the 2D texture; a slot outside the table binds texture 0.
+void BindTextureSlot(int slot);
 // Slot 0 only; pixel (x, y) at (y * 256 + x) * 3, values 0..255.
 extern int heightMapTable[heightMapSlotCount][heightMapValues];
 extern float loadProgress; // loading steps completed; the bar reads it

@@ -310,3 +310,7 @@ void DrawLoadingScreen(float progress) {
     PlatformSwapBuffers();
     glFlush();
 }
+
+void BindTextureSlot(int slot) {
+    glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textureSlotCount ? textureTable[slot] : 0);
+}
