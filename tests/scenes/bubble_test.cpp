@@ -79,12 +79,7 @@ class BubbleFrames : public ::testing::Test {
     }
 
     std::vector<unsigned char> Render(int order, int variant, double time) {
-        frameOrder = order;
-        frameTime = time;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        DrawBubbleScene(variant);
-        return ReadFrame(frameWidth, frameHeight);
+        return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawBubbleScene(variant); });
     }
 };
 

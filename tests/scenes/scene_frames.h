@@ -2,6 +2,8 @@
 // scene leaves for the next one.
 #pragma once
 
+#include "scenes/scenes.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -14,6 +16,18 @@ inline std::vector<unsigned char> ReadFrame(int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// One frame as the frame driver draws it at a song position: the frame clock set, the buffers
+// cleared, the identity loaded, the scene drawn and the picture read back.
+template <typename Draw>
+std::vector<unsigned char> RenderSceneFrame(int order, double time, int width, int height, Draw draw) {
+    frameOrder = order;
+    frameTime = time;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    draw();
+    return ReadFrame(width, height);
 }
 
 // Pixels whose red, green or blue differ between two frames of the same size.

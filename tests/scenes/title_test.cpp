@@ -55,13 +55,8 @@ class TitleFrames : public ::testing::Test {
     // One frame as the frame driver draws it; the generator state is fixed because the central tuft
     // continues whatever the previous frame left.
     std::vector<unsigned char> Render(int order, double time) {
-        frameOrder = order;
-        frameTime = time;
         SetRandState(12345);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        DrawTitleScene();
-        return ReadFrame(frameWidth, frameHeight);
+        return RenderSceneFrame(order, time, frameWidth, frameHeight, [] { DrawTitleScene(); });
     }
 };
 

@@ -56,12 +56,7 @@ class TowerFrames : public ::testing::Test {
     }
 
     std::vector<unsigned char> Render(int order, int variant, double time) {
-        frameOrder = order;
-        frameTime = time;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        DrawTowerScene(variant);
-        return ReadFrame(frameWidth, frameHeight);
+        return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawTowerScene(variant); });
     }
 };
 

@@ -25,13 +25,8 @@ class WheelFrames : public ::testing::Test {
     std::vector<unsigned char> Render(double time, float sectionStart, unsigned randState) {
         sectionOrder = 9;
         sectionStartTime = sectionStart;
-        frameOrder = 10;
-        frameTime = time;
         SetRandState(randState);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        DrawWheelScene(1);
-        return ReadFrame(frameWidth, frameHeight);
+        return RenderSceneFrame(10, time, frameWidth, frameHeight, [] { DrawWheelScene(1); });
     }
 };
 
