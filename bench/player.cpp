@@ -2,7 +2,7 @@
 // mixing as the audio output, and reports it as a multiple of real time on one core.
 #include "music/player.h"
 #include "music/song_data.h"
-#include "tests/support/xm_writer.cpp" // the test writer builds the stand-in module without a test library
+#include "tests/support/xm_writer.h" // the test writer builds the busy stand-in module
 
 #include <benchmark/benchmark.h>
 
