@@ -71,9 +71,10 @@ void AutoVibrato(Channel* channel, const Instrument* instrument) {
     channel->updateFlags |= 1;
 }
 
+// Panning 0 is fully left and 255 fully right, as every XM tracker writes it.
 static void SetStereoVolumes(Voice* voice) {
-    voice->leftVolume = (voice->volume * voice->panning) / 255;
-    voice->rightVolume = (voice->volume * (255 - voice->panning)) / 255;
+    voice->leftVolume = (voice->volume * (255 - voice->panning)) / 255;
+    voice->rightVolume = (voice->volume * voice->panning) / 255;
 }
 
 void UpdateVoice(Channel* channel, Sample* sample, Song* song) {

@@ -138,9 +138,10 @@ TEST_F(VoiceFixture, VolumeAndPanning) {
         int volume, envelope, fadeout, global, panning, envelopePanning;
         int voiceVolume, left, right, voicePanning;
     } cases[] = {
-        {64, 64, 65536, 64, 128, 32, 127, 63, 63, 128}, {64, 64, 65536, 64, 128, 64, 127, 127, 0, 255},
-        {64, 64, 65536, 64, 0, 64, 127, 0, 127, 0},     {64, 32, 65536, 64, 255, 32, 63, 63, 0, 255},
-        {80, 64, 65536, 64, 64, 0, 159, 0, 159, 0},     {64, 64, 32768, 32, 128, 32, 31, 15, 15, 128},
+        // Panning 0 is fully left, 255 fully right.
+        {64, 64, 65536, 64, 128, 32, 127, 63, 63, 128}, {64, 64, 65536, 64, 128, 64, 127, 0, 127, 255},
+        {64, 64, 65536, 64, 0, 64, 127, 127, 0, 0},     {64, 32, 65536, 64, 255, 32, 63, 0, 63, 255},
+        {80, 64, 65536, 64, 64, 0, 159, 159, 0, 0},     {64, 64, 32768, 32, 128, 32, 31, 15, 15, 128},
     };
     for (const Case& c : cases) {
         Channel channel = FreshChannel(3);
@@ -219,6 +220,52 @@ TEST_F(VoiceFixture, ANewNoteRisesWhileTheOldOneFallsOverOneRamp) {
     EXPECT_EQ(voices[2].leftLevel, 0);
     EXPECT_EQ(voices[34].leftLevel, 63 * 256);
     EXPECT_EQ(voices[2].sample, &sample) << "the old voice runs on silently";
+}
+
+} // namespace
+
+namespace {
+
+// Left and right energy of the first half second of a one-channel module playing C-4 from row 0.
+std::pair<double, double> StereoEnergy(const XmModule& module) {
+    Song* song = LoadModule(module);
+    if (!song) return {-1.0, -1.0};
+    StartOfflineRender(song, 44100);
+    std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
+    double energy[2] = {0.0, 0.0};
+    for (int block = 0; block < 25; block++) {
+        RenderBlock(song, pcm.data());
+        for (size_t i = 0; i < pcm.size(); i++) energy[i & 1] += (double)pcm[i] * pcm[i];
+    }
+    FreeSong(song);
+    return {energy[0], energy[1]};
+}
+
+TEST(Stereo, PanningZeroIsFullLeftAnd255FullRight) {
+    struct Case {
+        const char* what;
+        int samplePanning;
+        XmCell cell;
+        bool envelopeRight; // a panning envelope held at its top
+        int side;           // 0 left only, 1 right only
+    } cases[] = {
+        {"sample panning 0", 0, XmCell{49, 1, 0, 0, 0}, false, 0},
+        {"sample panning 255", 255, XmCell{49, 1, 0, 0, 0}, false, 1},
+        {"effect 800", 128, XmCell{49, 1, 0, 0x08, 0x00}, false, 0},
+        {"effect 8FF", 128, XmCell{49, 1, 0, 0x08, 0xFF}, false, 1},
+        {"volume column C0", 128, XmCell{49, 1, 0xC0, 0, 0}, false, 0},
+        {"panning envelope at 64", 128, XmCell{49, 1, 0, 0, 0}, true, 1},
+    };
+    for (const Case& c : cases) {
+        XmModule module = OneInstrumentModule(1, 16);
+        module.instruments[0].samples[0].panning = c.samplePanning;
+        if (c.envelopeRight) module.instruments[0].panningEnvelope = {{{0, 64}, {10, 64}}, 1, 0, 0, 0, -1};
+        CellAt(module, 0, 0, 0) = c.cell;
+        auto [left, right] = StereoEnergy(module);
+        double heard = c.side == 0 ? left : right, other = c.side == 0 ? right : left;
+        EXPECT_GT(heard, 1e9) << c.what;
+        EXPECT_EQ(other, 0.0) << c.what;
+    }
 }
 
 } // namespace
