@@ -108,7 +108,8 @@ void ProcessRow(Song* song) {
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
         const PatternCell* cell = &cells[c];
-        int isPorta = cell->effect == 3 || cell->effect == 5;
+        // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
+        int isPorta = cell->effect == 3 || cell->effect == 5 || cell->volume >= 0xF0;
         int hasNote = cell->note != 0 && cell->note != 255;
         if (cell->instrument && !isPorta) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
         if (hasNote && !isPorta) channel->note = (uint8_t)(cell->note - 1);

@@ -265,6 +265,31 @@ TEST(Effects, VolumeColumn) {
     EXPECT_EQ(porta.updateFlags, 0);
 }
 
+TEST(Effects, VolumeColumnPortamentoWithANoteSlidesLikeEffect3) {
+    // Row 1 gives C-5 (period 3840) as a slide target at speed 16: 64 period units a tick.
+    struct Case {
+        const char* what;
+        XmCell slide;
+    } cases[] = {
+        {"effect 3", XmCell{61, 1, 0, 0x03, 0x10}},
+        {"volume column F1", XmCell{61, 1, 0xF1, 0, 0}},
+        {"volume column F1 beside another effect", XmCell{61, 1, 0xF1, 0x0A, 0x00}},
+    };
+    for (const Case& c : cases) {
+        EffectRun run({{0, Note(0, 0)}, {1, c.slide}});
+        for (int tick = 0; tick < 6; tick++) run.Tick();
+        Voice* voice = run.channel().voice;
+        run.Tick();
+        EXPECT_EQ(run.channel().period, 4608) << c.what << ": the note does not jump";
+        EXPECT_EQ(run.channel().portaTarget, 3840) << c.what;
+        EXPECT_EQ(run.channel().voice, voice) << c.what << ": the note is not restarted";
+        for (int tick = 1; tick < 6; tick++) {
+            run.Tick();
+            EXPECT_EQ(run.channel().period, 4608 - tick * 64) << c.what << " tick " << tick;
+        }
+    }
+}
+
 TEST(Effects, SampleOffsetPastTheLoopRestartsWithoutANewNote) {
     EffectRun inside({{0, Note(0x09, 0x01)}});
     inside.Tick();
