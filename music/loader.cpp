@@ -37,15 +37,55 @@ static int ReadAll(void* destination, int32_t count, ModuleReader* reader) {
     return ReaderRead(destination, count, reader) == count;
 }
 
-static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
+// Where a module cut short first ran out, and what was filled in for the missing part.
+struct CutReport {
+    char where[64];    // empty while the file has not ended early
+    int emptyPatterns; // patterns, in whole or in part, given empty rows
+    int emptyInstruments;
+    int64_t silentFrames; // sample frames whose data is missing and play as silence
+};
+
+__attribute__((format(printf, 2, 3))) static void NoteCut(CutReport* cut, const char* format, ...) {
+    if (cut->where[0]) return; // only the first place counts: everything after it is missing too
+    va_list args;
+    va_start(args, format);
+    vsnprintf(cut->where, sizeof cut->where, format, args);
+    va_end(args);
+}
+
+static char loadNoticeText[200];
+const char* songLoadNotice;
+
+// Old modules (versions 1.02 and 1.03) store the instruments with their sample headers before the
+// patterns, and all sample data after the patterns; version 1.02 also gives a pattern's row count as one
+// byte holding rows - 1.
+struct FileLayout {
+    int oldLayout;
+    int byteRowCount;
+};
+
+static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, FileLayout layout,
+                        CutReport* cut) {
     int channelCount = song->channelCount;
+    int headerBytes = layout.byteRowCount ? 8 : 9;
     for (int p = 0; p < filePatterns; p++) {
         uint8_t header[9];
-        if (!ReadAll(header, 9, reader))
-            return LoadFailed("file is truncated in the header of pattern %d", p);
         Pattern* pattern = &song->patterns[p];
-        pattern->rows = Le16(header + 5);
-        int packedSize = Le16(header + 7);
+        if (!ReadAll(header, headerBytes, reader)) {
+            // The patterns after the end of the file are empty, as patterns the file never had.
+            NoteCut(cut, "the header of pattern %d", p);
+            cut->emptyPatterns += filePatterns - p;
+            filePatterns = p;
+            break;
+        }
+        int packedSize;
+        if (layout.byteRowCount) {
+            pattern->rows = header[5] + 1;
+            packedSize = Le16(header + 6);
+        } else {
+            pattern->rows = Le16(header + 5);
+            packedSize = Le16(header + 7);
+        }
         // Trackers write at most 256 rows (some 1,024); more would only cost memory for nothing playable.
         if (pattern->rows > 1024)
             return LoadFailed("pattern %d has %d rows; at most 1024 can be played", p, pattern->rows);
@@ -58,8 +98,7 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
         pattern->cells = (PatternCell*)calloc((size_t)cellCount, sizeof(PatternCell));
         if (!pattern->cells) return LoadFailed("out of memory for pattern %d", p);
         if (packedSize == 0) continue;
-        // The whole packed size is read at once; cells are unpacked by count, and a pattern whose packed
-        // data runs short reads zeros for the rest.
+        // The whole packed size is read at once; cells are unpacked by count.
         int32_t start = ReaderTell(reader);
         uint8_t* packed =
             (uint8_t*)calloc((size_t)cellCount * 6 + 8, 1); // a flag byte and five fields at most
@@ -83,6 +122,14 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
                 cell->parameter = packed[used + 3];
                 used += 4;
             }
+            if (used > available) {
+                // The file ends inside this cell: it and the cells after it stay empty.
+                memset(cell, 0, sizeof(PatternCell) * (size_t)(cellCount - c));
+                used = available;
+                NoteCut(cut, "the data of pattern %d", p);
+                cut->emptyPatterns += 1;
+                break;
+            }
             if (cell->note == 97)
                 cell->note = 255;
             else if (cell->note > 97)
@@ -90,7 +137,6 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns) {
             if (cell->instrument > 128) cell->instrument = 0;
         }
         free(packed);
-        if (used > available) return LoadFailed("file is truncated in the data of pattern %d", p);
         ReaderSeek(reader, start + used, 0);
     }
     for (int p = filePatterns; p < song->patternCount; p++) {
@@ -113,29 +159,61 @@ static void ClampEnvelope(EnvelopePoint* points, uint8_t* count, uint8_t* type, 
     }
 }
 
-static int ReadInstrument(Song* song, ModuleReader* reader, int index, int32_t fileSize) {
+// Frees an instrument's samples and leaves it without any, as an instrument the file never had.
+static void EmptyInstrument(Instrument* instrument) {
+    for (int s = 0; s < instrument->sampleCount && s < 16; s++) {
+        Sample* sample = instrument->samples[s];
+        if (sample && sample != &emptySample) {
+            free(sample->data);
+            free(sample);
+        }
+    }
+    memset(instrument, 0, sizeof(Instrument));
+    for (int s = 0; s < 16; s++) instrument->samples[s] = &emptySample;
+}
+
+// How a sample's data is stored in the file, between reading its header and reading its data.
+enum { StoredDelta8 = 8, StoredDelta16 = 16, StoredAdpcm = 4 };
+// ModPlug marks a sample packed as 4-bit ADPCM with this value in the reserved header byte.
+static const uint8_t adpcmMarker = 0xAD;
+
+// The bytes a sample of length frames takes in the file.
+static int64_t StoredBytes(const Sample* sample, uint32_t length) {
+    if (sample->bits == StoredAdpcm) return length ? 16 + ((int64_t)length + 1) / 2 : 0;
+    return (int64_t)length * (sample->bits / 8);
+}
+
+// Reads an instrument's header and sample headers; 0 for a module that cannot be played, 1 otherwise.
+// An instrument that the file ends in is left empty, like those after it. oddByte marks 16-bit
+// samples whose data has a stray last byte.
+static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, int32_t fileSize,
+                                 uint8_t oddByte[16], CutReport* cut) {
     Instrument* instrument = &song->instruments[index];
+    for (int s = 0; s < 16; s++) instrument->samples[s] = &emptySample;
+    if (cut->where[0]) {
+        cut->emptyInstruments++;
+        return 1;
+    }
     int32_t start = ReaderTell(reader);
     uint8_t head[29];
-    if (!ReadAll(head, 29, reader))
-        return LoadFailed("file is truncated in the header of instrument %d", index + 1);
+    int complete = ReadAll(head, 29, reader);
     int64_t headerSize = Le32(head);
     int sampleCount = Le16(head + 27);
-    if (sampleCount > 16)
+    if (complete && sampleCount > 16)
         return LoadFailed("instrument %d has %d samples; an instrument holds at most 16", index + 1,
                           sampleCount);
-    instrument->sampleCount = sampleCount;
-    if (start + headerSize > fileSize)
-        return LoadFailed("file is truncated in the header of instrument %d", index + 1);
+    if (!complete || start + headerSize > fileSize) {
+        NoteCut(cut, "the header of instrument %d", index + 1);
+        cut->emptyInstruments++;
+        return 1;
+    }
     if (sampleCount == 0) {
-        for (int s = 0; s < 16; s++) instrument->samples[s] = &emptySample;
         ReaderSeek(reader, (int32_t)(start + headerSize), 0);
         return 1;
     }
 
     uint8_t body[4 + 96 + 48 + 48 + 16];
-    if (!ReadAll(body, sizeof body, reader))
-        return LoadFailed("file is truncated in the header of instrument %d", index + 1);
+    ReadAll(body, sizeof body, reader); // inside the header size, which lies inside the file
     memcpy(instrument->keymap, body + 4, 96);
     for (int i = 0; i < 12; i++) {
         instrument->volumeEnvelope[i] = EnvelopePoint{Le16(body + 100 + i * 4), Le16(body + 102 + i * 4)};
@@ -165,14 +243,19 @@ static int ReadInstrument(Song* song, ModuleReader* reader, int index, int32_t f
                   instrument->panningLoopStart, instrument->panningLoopEnd);
     ReaderSeek(reader, (int32_t)(start + headerSize), 0);
 
-    uint8_t oddByte[16] = {};
+    instrument->sampleCount = sampleCount;
     for (int s = 0; s < sampleCount; s++) {
         Sample* sample = (Sample*)calloc(1, sizeof(Sample));
         if (!sample) return LoadFailed("out of memory for instrument %d", index + 1);
         instrument->samples[s] = sample;
         uint8_t h[40];
-        if (!ReadAll(h, 40, reader))
-            return LoadFailed("file is truncated in the sample headers of instrument %d", index + 1);
+        if (!ReadAll(h, 40, reader)) {
+            // No sample of this instrument has any data yet: it is as empty as those after it.
+            EmptyInstrument(instrument);
+            NoteCut(cut, "the sample headers of instrument %d", index + 1);
+            cut->emptyInstruments++;
+            return 1;
+        }
         sample->length = Le32(h);
         sample->loopStart = Le32(h + 4);
         sample->loopLength = Le32(h + 8);
@@ -184,7 +267,7 @@ static int ReadInstrument(Song* song, ModuleReader* reader, int index, int32_t f
         sample->loopMode = 1;
         if (type & 1) sample->loopMode = 2;
         if (type & 2) sample->loopMode = 4;
-        sample->bits = (type & 16) ? 16 : 8;
+        sample->bits = (type & 16) ? StoredDelta16 : h[17] == adpcmMarker ? StoredAdpcm : StoredDelta8;
         if (sample->loopMode == 1) {
             sample->loopStart = 0;
             sample->loopLength = sample->length;
@@ -201,64 +284,99 @@ static int ReadInstrument(Song* song, ModuleReader* reader, int index, int32_t f
             sample->loopMode = 1;
         }
     }
-    for (int s = sampleCount; s < 16; s++) instrument->samples[s] = &emptySample;
+    return 1;
+}
 
-    // A sample cannot hold more data than the file has left; a cut-off file keeps what it has.
+// At most this many frames of silence are filled in for sample data missing from a cut file, so that a
+// bogus length in a damaged header cannot claim memory the module never had.
+static const int64_t maxSilentFrames = (int64_t)1 << 22;
+
+// Decodes a 4-bit ADPCM sample: a table of 16 signed deltas, then two deltas a byte, low nibble first,
+// summed into 8-bit values. bytes holds the table and (length + 1) / 2 packed bytes.
+static void DecodeAdpcm(int16_t* out, const uint8_t* bytes, uint32_t length) {
+    const int8_t* table = (const int8_t*)bytes;
+    const uint8_t* packed = bytes + 16;
+    int8_t value = 0;
+    for (uint32_t i = 0; i < length; i++) {
+        uint8_t b = packed[i / 2];
+        value = (int8_t)(value + table[(i & 1) ? b >> 4 : b & 15]);
+        out[i] = (int16_t)(value * 256);
+    }
+}
+
+// Reads the data of an instrument's samples, which follow one another in slot order. Data the file
+// ends in plays as silence (within maxSilentFrames); the loops are then held inside each sample.
+static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t fileSize,
+                          const uint8_t oddByte[16], CutReport* cut) {
+    Instrument* instrument = &song->instruments[index];
     int64_t budget = fileSize - ReaderTell(reader);
-    for (int s = 0; s < sampleCount; s++) {
+    if (budget < 0) budget = 0;
+    for (int s = 0; s < instrument->sampleCount; s++) {
         Sample* sample = instrument->samples[s];
-        int64_t bytes = (int64_t)sample->length * (sample->bits / 8);
+        int64_t bytes = StoredBytes(sample, sample->length);
+        uint32_t present = sample->length;
         if (bytes > budget) {
-            sample->length = (uint32_t)(budget / (sample->bits / 8));
-            oddByte[s] = 0;
-            bytes = (int64_t)sample->length * (sample->bits / 8);
+            // The frames whose data is all in the file; ADPCM needs its table first.
+            int64_t frames = sample->bits == StoredAdpcm ? (budget >= 16 ? (budget - 16) * 2 : 0)
+                                                         : budget / (sample->bits / 8);
+            present = (uint32_t)(frames < sample->length ? frames : sample->length);
+            NoteCut(cut, "the sample data of instrument %d", index + 1);
+            int64_t missing = (int64_t)sample->length - present;
+            if (cut->silentFrames + missing > maxSilentFrames) {
+                sample->length = (uint32_t)(present + (maxSilentFrames - cut->silentFrames));
+                missing = sample->length - present;
+            }
+            cut->silentFrames += missing;
         }
         budget -= bytes + oddByte[s];
         if (budget < 0) budget = 0;
         // A loop must end inside the sample: the mixer reads one value behind the loop end at most.
-        if (sample->loopMode != 1) {
-            if (sample->loopStart >= sample->length) {
-                sample->loopMode = 1;
-                sample->loopStart = 0;
-                sample->loopLength = sample->length;
-            } else if ((uint64_t)sample->loopStart + sample->loopLength > sample->length) {
-                sample->loopLength = sample->length - sample->loopStart;
-            }
-        } else {
+        if (sample->loopMode != 1 && sample->loopStart >= sample->length) sample->loopMode = 1;
+        if (sample->loopMode == 1) {
             sample->loopStart = 0;
             sample->loopLength = sample->length;
+        } else if ((uint64_t)sample->loopStart + sample->loopLength > sample->length) {
+            sample->loopLength = sample->length - sample->loopStart;
         }
-        if (sample->length) {
-            sample->data = (int16_t*)calloc((size_t)sample->length + 8, sizeof(int16_t));
-            if (!sample->data) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
-        }
-    }
-
-    for (int s = 0; s < sampleCount; s++) {
-        Sample* sample = instrument->samples[s];
         if (!sample->length) {
             if (oddByte[s]) ReaderSeek(reader, 1, 1);
+            sample->bits = 16;
             continue;
         }
-        if (sample->bits == 8) {
-            int8_t* scratch = (int8_t*)calloc((size_t)sample->length + 8, 1);
-            if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
-            ReaderRead(scratch, (int32_t)sample->length, reader);
-            for (uint32_t i = 0; i < sample->length; i++) sample->data[i] = (int16_t)(scratch[i] * 256);
-            free(scratch);
+        sample->data = (int16_t*)calloc((size_t)sample->length + 8, sizeof(int16_t));
+        if (!sample->data) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
+        if (!present) {
             sample->bits = 16;
+            continue;
+        }
+        if (sample->bits == StoredAdpcm) {
+            int64_t stored = StoredBytes(sample, present);
+            uint8_t* scratch = (uint8_t*)calloc((size_t)stored + 1, 1);
+            if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
+            ReaderRead(scratch, (int32_t)stored, reader);
+            DecodeAdpcm(sample->data, scratch, present);
+            free(scratch);
         } else {
-            uint8_t* bytes = (uint8_t*)sample->data;
-            ReaderRead(bytes, (int32_t)(sample->length * 2), reader);
-            for (uint32_t i = 0; i < sample->length; i++)
-                sample->data[i] = (int16_t)(bytes[i * 2] | bytes[i * 2 + 1] << 8);
-            if (oddByte[s]) ReaderSeek(reader, 1, 1);
+            if (sample->bits == 8) {
+                int8_t* scratch = (int8_t*)calloc((size_t)present, 1);
+                if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
+                ReaderRead(scratch, (int32_t)present, reader);
+                for (uint32_t i = 0; i < present; i++) sample->data[i] = (int16_t)(scratch[i] * 256);
+                free(scratch);
+            } else {
+                uint8_t* raw = (uint8_t*)sample->data;
+                ReaderRead(raw, (int32_t)(present * 2), reader);
+                for (uint32_t i = 0; i < present; i++)
+                    sample->data[i] = (int16_t)(raw[i * 2] | raw[i * 2 + 1] << 8);
+                if (oddByte[s]) ReaderSeek(reader, 1, 1);
+            }
+            uint16_t sum = 0;
+            for (uint32_t i = 0; i < present; i++) {
+                sum = (uint16_t)(sum + (uint16_t)sample->data[i]);
+                sample->data[i] = (int16_t)sum;
+            }
         }
-        uint16_t sum = 0;
-        for (uint32_t i = 0; i < sample->length; i++) {
-            sum = (uint16_t)(sum + (uint16_t)sample->data[i]);
-            sample->data[i] = (int16_t)sum;
-        }
+        sample->bits = 16;
         uint32_t loopEnd = sample->loopStart + sample->loopLength;
         if (sample->loopMode == 4)
             sample->data[loopEnd] = sample->data[loopEnd - 1];
@@ -268,8 +386,31 @@ static int ReadInstrument(Song* song, ModuleReader* reader, int index, int32_t f
     return 1;
 }
 
+// One line on what a cut file was given in place of its missing part; null when nothing was missing.
+static const char* CutNotice(const CutReport* cut) {
+    if (!cut->where[0]) return nullptr;
+    int at =
+        snprintf(loadNoticeText, sizeof loadNoticeText, "file ends early, in %s; filled in:", cut->where);
+    const char* separator = " ";
+    if (cut->emptyPatterns) {
+        at += snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%d empty pattern%s",
+                       separator, cut->emptyPatterns, cut->emptyPatterns == 1 ? "" : "s");
+        separator = ", ";
+    }
+    if (cut->emptyInstruments) {
+        at += snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%d empty instrument%s",
+                       separator, cut->emptyInstruments, cut->emptyInstruments == 1 ? "" : "s");
+        separator = ", ";
+    }
+    if (cut->silentFrames || separator[0] == ' ')
+        snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%lld sample frames of silence",
+                 separator, (long long)cut->silentFrames);
+    return loadNoticeText;
+}
+
 int LoadXm(Song* song, ModuleReader* reader) {
     songLoadError = nullptr;
+    songLoadNotice = nullptr;
     ReaderSeek(reader, 0, 2);
     int32_t fileSize = ReaderTell(reader);
     ReaderSeek(reader, 0, 0);
@@ -279,19 +420,21 @@ int LoadXm(Song* song, ModuleReader* reader) {
     song->tickHandler = SongTick;
     song->initialGlobalVolume = 64;
 
-    ReaderSeek(reader, 60, 0);
-    uint8_t header[4 + 6 + 2 + 264];
+    ReaderSeek(reader, 58, 0);
+    uint8_t header[2 + 4 + 6 + 2 + 264];
     if (!ReadAll(header, sizeof header, reader)) return LoadFailed("file is truncated in the module header");
-    int64_t headerSize = Le32(header);
-    int songLength = Le16(header + 4);
-    int restart = Le16(header + 6);
-    int channelCount = Le16(header + 8);
-    int filePatterns = Le16(header + 10);
-    int instrumentCount = Le16(header + 12);
-    song->flags = Le16(header + 14);
-    int speed = Le16(header + 16);
-    int bpm = Le16(header + 18);
-    memcpy(song->orderTable, header + 20, 256);
+    int version = Le16(header);
+    FileLayout layout = {version == 0x0102 || version == 0x0103, version == 0x0102};
+    int64_t headerSize = Le32(header + 2);
+    int songLength = Le16(header + 6);
+    int restart = Le16(header + 8);
+    int channelCount = Le16(header + 10);
+    int filePatterns = Le16(header + 12);
+    int instrumentCount = Le16(header + 14);
+    song->flags = Le16(header + 16);
+    int speed = Le16(header + 18);
+    int bpm = Le16(header + 20);
+    memcpy(song->orderTable, header + 22, 256);
 
     if (channelCount < 1 || channelCount > ChannelCount)
         return LoadFailed("module has %d channels; the player plays 1 to 32", channelCount);
@@ -320,18 +463,27 @@ int LoadXm(Song* song, ModuleReader* reader) {
             song->usedPatternCount = song->orderTable[i] + 1;
     song->patternCount = filePatterns > song->usedPatternCount ? filePatterns : song->usedPatternCount;
     song->patterns = (Pattern*)calloc((size_t)song->patternCount + 1, sizeof(Pattern));
-    if (!song->patterns) return LoadFailed("out of memory for the patterns");
-    if (!ReadPatterns(song, reader, filePatterns)) return 0;
-
     song->instruments = (Instrument*)calloc((size_t)instrumentCount + 1, sizeof(Instrument));
-    if (!song->instruments) return LoadFailed("out of memory for the instruments");
-    for (int i = 0; i < instrumentCount; i++) {
-        if (!ReadInstrument(song, reader, i, fileSize)) {
-            // Only the instruments read so far own samples.
-            song->instrumentCount = (int16_t)(i + 1);
-            return 0;
-        }
+    uint8_t(*oddBytes)[16] = (uint8_t(*)[16])calloc((size_t)instrumentCount + 1, 16);
+    if (!song->patterns || !song->instruments || !oddBytes) {
+        free(oddBytes);
+        return LoadFailed("out of memory for the patterns and instruments");
     }
+    CutReport cut = {};
+    int ok = 1;
+    if (!layout.oldLayout) ok = ReadPatterns(song, reader, filePatterns, layout, &cut);
+    for (int i = 0; ok && i < instrumentCount; i++) {
+        ok = ReadInstrumentHeaders(song, reader, i, fileSize, oddBytes[i], &cut);
+        if (ok && !layout.oldLayout) ok = ReadSampleData(song, reader, i, fileSize, oddBytes[i], &cut);
+    }
+    if (ok && layout.oldLayout) {
+        ok = ReadPatterns(song, reader, filePatterns, layout, &cut);
+        for (int i = 0; ok && i < instrumentCount; i++)
+            ok = ReadSampleData(song, reader, i, fileSize, oddBytes[i], &cut);
+    }
+    free(oddBytes);
+    if (!ok) return 0;
+    songLoadNotice = CutNotice(&cut);
     return 1;
 }
 

@@ -62,7 +62,7 @@ struct Sample {
     uint8_t volume;
     int8_t finetune;
     int32_t panning;
-    uint8_t bits;     // always 16 after loading
+    uint8_t bits;     // while loading 8, 16 or 4 (ADPCM) as stored; always 16 after loading
     uint8_t loopMode; // 1 none, 2 forward, 4 ping-pong
     int8_t relativeNote;
 };
@@ -127,6 +127,8 @@ extern ModuleSource moduleSource;
 extern Sample emptySample;
 extern Instrument emptyInstrument;
 extern const char* songLoadError; // why the last LoadSong failed, one line; null after a success
+// What the last successful load filled in for a file cut short, one line; null when nothing was missing.
+extern const char* songLoadNotice;
 
 // Installs the five stream operations; any null one clears all five.
 void SetModuleSource(ModuleOpenFn open, ModuleCloseFn close, ModuleReadFn read, ModuleSeekFn seek,
@@ -174,7 +176,7 @@ int FreeSong(Song* song);
 struct Voice {
     int32_t index;   // own slot number 0..63
     int32_t volume;  // 0..255 scale
-    int32_t panning; // 0..255, 255 fully left
+    int32_t panning; // 0..255, 0 fully left, 255 fully right
     uint32_t startOffset;
     Sample* sample; // null when idle
     int32_t leftVolume;

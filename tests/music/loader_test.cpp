@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -287,15 +289,17 @@ TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
     AddInstrument(module, wide);
     std::vector<uint8_t> whole = WriteXm(module);
     int loaded = 0;
-    for (size_t cut = 0; cut < whole.size(); cut++) {
+    // From one byte on: no bytes at all would give the memory source no data, which means the embedded song.
+    for (size_t cut = 1; cut < whole.size(); cut++) {
         std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)cut);
         Song* song = LoadModuleBytes(bytes);
         if (!song) {
             ASSERT_NE(songLoadError, nullptr) << cut;
             continue;
         }
-        // Only the sample data may be cut short; what is missing is silence inside the sample's bounds.
+        // Anything after the module header may be cut short; what is missing is filled in, and said so.
         loaded++;
+        EXPECT_NE(songLoadNotice, nullptr) << cut;
         for (int i = 0; i < song->instrumentCount; i++) {
             const Instrument& instrument = song->instruments[i];
             for (int s = 0; s < instrument.sampleCount; s++) {
@@ -308,8 +312,197 @@ TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
         for (int block = 0; block < 20; block++) RenderBlock(song, pcm.data());
         FreeSong(song);
     }
-    EXPECT_GT(loaded, 0);
-    EXPECT_LT(loaded, (int)whole.size());
+    EXPECT_EQ(loaded, (int)(whole.size() - (60 + 276))) << "every cut after the module header loads";
+}
+
+// Loads bytes and renders a second from the start; the peak sample value heard, or -1 if it does not load.
+int PeakOf(const std::vector<uint8_t>& bytes) {
+    Song* song = LoadModuleBytes(bytes);
+    if (!song) return -1;
+    StartOfflineRender(song, 44100);
+    std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
+    int peak = 0;
+    for (int block = 0; block < 50; block++) {
+        RenderBlock(song, pcm.data());
+        for (short v : pcm) peak = std::max(peak, std::abs((int)v));
+    }
+    FreeSong(song);
+    return peak;
+}
+
+// Four instruments of one sample each; channel i plays instrument i + 1 on row 0.
+XmModule FourInstrumentModule() {
+    XmModule module = OneInstrumentModule(4, 8);
+    for (int i = 1; i < 4; i++) AddInstrument(module, FlatSample(200, 20 + i));
+    for (int c = 0; c < 4; c++) CellAt(module, 0, 0, c) = XmCell{49, (uint8_t)(c + 1), 0, 0, 0};
+    return module;
+}
+
+TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
+    XmModule module = FourInstrumentModule();
+    std::vector<uint8_t> whole = WriteXm(module);
+    XmModule firstTwo = module;
+    firstTwo.instruments.resize(2);
+    size_t third = WriteXm(firstTwo).size(); // where the third instrument's header begins
+    struct Case {
+        const char* what;
+        size_t cut;
+    } cases[] = {
+        {"before the third header", third},
+        {"inside the third header", third + 100},
+        {"inside its sample header", third + 263 + 20},
+        {"before its sample data", third + 263 + 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)c.cut);
+        SongPtr song(LoadModuleBytes(bytes));
+        ASSERT_TRUE(song) << c.what << ": " << songLoadError;
+        EXPECT_EQ(song->instrumentCount, 4) << c.what;
+        EXPECT_EQ(song->instruments[1].sampleCount, 1) << c.what;
+        EXPECT_EQ(song->instruments[1].samples[0]->data[199], 21 * 256) << c.what;
+        EXPECT_EQ(song->instruments[3].sampleCount, 0) << c.what;
+        for (int s = 0; s < 16; s++) EXPECT_EQ(song->instruments[3].samples[s], &emptySample) << c.what;
+        ASSERT_NE(songLoadNotice, nullptr) << c.what;
+        EXPECT_NE(std::string(songLoadNotice).find("instrument 3"), std::string::npos) << songLoadNotice;
+    }
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + (long)third);
+    SongPtr song(LoadModuleBytes(cut));
+    ASSERT_TRUE(song);
+    EXPECT_STREQ(songLoadNotice,
+                 "file ends early, in the header of instrument 3; filled in: 2 empty instruments");
+    EXPECT_GT(PeakOf(cut), 0) << "the instruments that are there play";
+    SongPtr complete(LoadModuleBytes(whole));
+    EXPECT_EQ(songLoadNotice, nullptr) << "a whole file needs nothing filled in";
+}
+
+TEST(Loader, AFileCutInPatternDataKeepsTheCellsBeforeTheCut) {
+    XmModule module = OneInstrumentModule(1, 8);
+    module.packed = false; // five bytes a cell
+    AddPattern(module, 8);
+    module.orders = {0, 1};
+    for (int row = 0; row < 8; row++) CellAt(module, 0, row, 0) = XmCell{(uint8_t)(49 + row), 1, 0, 0, 0};
+    CellAt(module, 1, 0, 0) = XmCell{60, 1, 0, 0, 0};
+    std::vector<uint8_t> whole = WriteXm(module);
+    size_t data = 60 + 276 + 9;
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)(data + 5 * 3 + 2)); // inside row 3
+    SongPtr song(LoadModuleBytes(bytes));
+    ASSERT_TRUE(song) << songLoadError;
+    EXPECT_EQ(song->patterns[0].rows, 8);
+    for (int row = 0; row < 8; row++)
+        EXPECT_EQ(song->patterns[0].cells[row].note, row < 3 ? 49 + row : 0) << "row " << row;
+    EXPECT_EQ(song->patterns[0].cells[3].instrument, 0) << "a half-read cell is dropped whole";
+    EXPECT_EQ(song->patterns[1].rows, 64);
+    EXPECT_EQ(song->patterns[1].cells[0].note, 0);
+    EXPECT_EQ(song->instruments[0].sampleCount, 0);
+    EXPECT_STREQ(
+        songLoadNotice,
+        "file ends early, in the data of pattern 0; filled in: 2 empty patterns, 1 empty instrument");
+}
+
+TEST(Loader, SampleDataCutShortPlaysItsMissingPartAsSilence) {
+    struct Case {
+        const char* what;
+        int bits;
+        bool adpcm;
+        size_t keptBytes; // of the sample data
+        uint32_t keptFrames;
+    } cases[] = {
+        {"8-bit", 8, false, 600, 600},
+        {"16-bit", 16, false, 1201, 600},
+        {"ADPCM", 8, true, 16 + 300, 600},
+    };
+    for (const Case& c : cases) {
+        XmModule module = OneInstrumentModule(1, 8);
+        XmSample& sample = module.instruments[0].samples[0];
+        sample = FlatSample(1000, 0, c.bits);
+        for (int i = 0; i < 1000; i++) sample.values[i] = (i % 8) - 4;
+        sample.adpcm = c.adpcm;
+        sample.loopType = 1;
+        sample.loopStart = 100;
+        sample.loopLength = 800;
+        std::vector<uint8_t> whole = WriteXm(module);
+        size_t stored = c.adpcm ? 16 + 500 : 1000 * (size_t)c.bits / 8;
+        std::vector<uint8_t> bytes(whole.begin(), whole.end() - (long)(stored - c.keptBytes));
+        SongPtr song(LoadModuleBytes(bytes));
+        ASSERT_TRUE(song) << c.what << ": " << songLoadError;
+        const Sample* loaded = song->instruments[0].samples[0];
+        EXPECT_EQ(loaded->length, 1000u) << c.what;
+        EXPECT_EQ(loaded->loopStart, 100u) << c.what;
+        EXPECT_EQ(loaded->loopLength, 800u) << c.what;
+        int scale = c.bits == 16 ? 1 : 256;
+        for (uint32_t i = 0; i < 1000; i++) {
+            int expected = i < c.keptFrames ? (int)((i % 8) - 4) * scale : 0;
+            ASSERT_EQ(loaded->data[i], expected) << c.what << " frame " << i;
+        }
+        ASSERT_NE(songLoadNotice, nullptr) << c.what;
+        EXPECT_NE(std::string(songLoadNotice).find("400 sample frames of silence"), std::string::npos)
+            << songLoadNotice;
+    }
+}
+
+TEST(Loader, ModPlugAdpcmSamplesAreUnpacked) {
+    XmModule module = OneInstrumentModule(2, 8);
+    XmSample packed;
+    int value = 0;
+    for (int i = 0; i < 301; i++) packed.values.push_back(value += (i * 7) % 15 - 7); // odd length
+    packed.adpcm = true;
+    packed.loopType = 1;
+    packed.loopStart = 10;
+    packed.loopLength = 200;
+    XmInstrument instrument;
+    instrument.samples = {packed, FlatSample(5, 9)}; // the next sample's data must follow right after
+    module.instruments = {instrument};
+    AddInstrument(module, FlatSample(7, -3));
+    SongPtr song(LoadModule(module));
+    ASSERT_TRUE(song) << songLoadError;
+    const Sample* first = song->instruments[0].samples[0];
+    ASSERT_EQ(first->length, 301u);
+    // Behind the loop's end only the guard is kept.
+    for (uint32_t i = 0; i < 210; i++) ASSERT_EQ(first->data[i], packed.values[i] * 256) << i;
+    EXPECT_EQ(first->data[210], first->data[10]) << "the loop guard";
+    EXPECT_EQ(song->instruments[0].samples[1]->data[4], 9 * 256);
+    EXPECT_EQ(song->instruments[1].samples[0]->data[6], -3 * 256);
+    EXPECT_EQ(songLoadNotice, nullptr);
+}
+
+TEST(Loader, OldLayoutsLoadAndPlayLikeTheCurrentOne) {
+    XmModule module = FourInstrumentModule();
+    AddPattern(module, 12);
+    module.orders = {0, 1, 0};
+    CellAt(module, 1, 5, 2) = XmCell{61, 3, 0x30, 0x0A, 0x02};
+    module.instruments[1].samples.push_back(FlatSample(33, -5, 16));
+    module.instruments[1].keymap[60] = 1;
+    std::vector<uint8_t> current = WriteXm(module);
+    SongPtr reference(LoadModuleBytes(current));
+    ASSERT_TRUE(reference) << songLoadError;
+    for (int version : {0x0102, 0x0103}) {
+        module.version = version;
+        std::vector<uint8_t> old = WriteXm(module);
+        ASSERT_EQ(old.size(), current.size() - (version == 0x0102 ? 2 : 0));
+        SongPtr song(LoadModuleBytes(old));
+        ASSERT_TRUE(song) << version << ": " << songLoadError;
+        EXPECT_EQ(songLoadNotice, nullptr) << version;
+        ASSERT_EQ(song->patternCount, 2);
+        for (int p = 0; p < 2; p++) {
+            ASSERT_EQ(song->patterns[p].rows, reference->patterns[p].rows) << version;
+            EXPECT_EQ(std::memcmp(song->patterns[p].cells, reference->patterns[p].cells,
+                                  sizeof(PatternCell) * (size_t)song->patterns[p].rows * 4),
+                      0)
+                << version << " pattern " << p;
+        }
+        for (int i = 0; i < 4; i++) {
+            const Instrument& a = song->instruments[i];
+            const Instrument& b = reference->instruments[i];
+            ASSERT_EQ(a.sampleCount, b.sampleCount) << version;
+            for (int s = 0; s < a.sampleCount; s++) {
+                ASSERT_EQ(a.samples[s]->length, b.samples[s]->length) << version;
+                EXPECT_EQ(std::memcmp(a.samples[s]->data, b.samples[s]->data, 2 * (a.samples[s]->length + 1)),
+                          0)
+                    << version << " instrument " << i << " sample " << s;
+            }
+        }
+        EXPECT_EQ(PeakOf(old), PeakOf(current)) << version;
+    }
 }
 
 TEST(Loader, EmbeddedSongLoadsCompletely) {

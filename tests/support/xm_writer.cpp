@@ -43,8 +43,25 @@ XmSample FlatSample(int count, int value, int bits) {
     return sample;
 }
 
+// ModPlug ADPCM with the table 0..7, -8..-1: each nibble is the step to the next value.
+static std::vector<uint8_t> AdpcmBytes(const std::vector<int>& values) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 16; i++) Put8(bytes, i < 8 ? i : i - 16);
+    int previous = 0;
+    for (size_t i = 0; i < values.size(); i++) {
+        int step = values[i] - previous;
+        previous = values[i];
+        if (i % 2 == 0)
+            Put8(bytes, step & 15);
+        else
+            bytes.back() = (uint8_t)(bytes.back() | (step & 15) << 4);
+    }
+    return bytes;
+}
+
 static std::vector<uint8_t> SampleBytes(const XmSample& sample) {
     if (!sample.rawData.empty()) return sample.rawData;
+    if (sample.adpcm) return AdpcmBytes(sample.values);
     std::vector<uint8_t> bytes;
     int previous = 0;
     for (int value : sample.values) {
@@ -71,24 +88,7 @@ static int PointCount(const XmEnvelope& envelope) {
     return envelope.countOverride >= 0 ? envelope.countOverride : (int)envelope.points.size();
 }
 
-std::vector<uint8_t> WriteXm(const XmModule& module) {
-    std::vector<uint8_t> out;
-    PutText(out, "Extended Module: ", 17);
-    PutText(out, "", 20);
-    Put8(out, 0x1A);
-    PutText(out, "test writer", 20);
-    Put16(out, 0x0104);
-    Put32(out, 276);
-    Put16(out, module.songLengthOverride >= 0 ? module.songLengthOverride : (int)module.orders.size());
-    Put16(out, module.restart);
-    Put16(out, module.channelCountOverride >= 0 ? module.channelCountOverride : module.channels);
-    Put16(out, module.patternCountOverride >= 0 ? module.patternCountOverride : (int)module.patterns.size());
-    Put16(out, (int)module.instruments.size());
-    Put16(out, module.flags);
-    Put16(out, module.speed);
-    Put16(out, module.bpm);
-    for (int i = 0; i < 256; i++) Put8(out, i < (int)module.orders.size() ? module.orders[i] : 0);
-
+static void PutPatterns(std::vector<uint8_t>& out, const XmModule& module) {
     for (const XmPattern& pattern : module.patterns) {
         std::vector<uint8_t> data;
         bool empty = true;
@@ -114,63 +114,104 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
                 }
             }
         }
-        Put32(out, 9);
-        Put8(out, 0);
-        Put16(out, pattern.rows);
+        if (module.version == 0x0102) {
+            Put32(out, 8);
+            Put8(out, 0);
+            Put8(out, pattern.rows - 1);
+        } else {
+            Put32(out, 9);
+            Put8(out, 0);
+            Put16(out, pattern.rows);
+        }
         Put16(out, (int)data.size());
         out.insert(out.end(), data.begin(), data.end());
     }
+}
 
-    for (const XmInstrument& instrument : module.instruments) {
-        size_t start = out.size();
-        int count = instrument.sampleCountOverride >= 0 ? instrument.sampleCountOverride
-                                                        : (int)instrument.samples.size();
-        int64_t headerSize = instrument.headerSize >= 0 ? instrument.headerSize : (count ? 263 : 29);
-        Put32(out, headerSize);
+// An instrument's header and sample headers.
+static void PutInstrumentHeaders(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+    size_t start = out.size();
+    int count =
+        instrument.sampleCountOverride >= 0 ? instrument.sampleCountOverride : (int)instrument.samples.size();
+    int64_t headerSize = instrument.headerSize >= 0 ? instrument.headerSize : (count ? 263 : 29);
+    Put32(out, headerSize);
+    PutText(out, "", 22);
+    Put8(out, 0);
+    Put16(out, count);
+    if (count) {
+        Put32(out, 40);
+        for (int i = 0; i < 96; i++) Put8(out, instrument.keymap[i]);
+        PutEnvelope(out, instrument.volumeEnvelope);
+        PutEnvelope(out, instrument.panningEnvelope);
+        Put8(out, PointCount(instrument.volumeEnvelope));
+        Put8(out, PointCount(instrument.panningEnvelope));
+        Put8(out, instrument.volumeEnvelope.sustain);
+        Put8(out, instrument.volumeEnvelope.loopStart);
+        Put8(out, instrument.volumeEnvelope.loopEnd);
+        Put8(out, instrument.panningEnvelope.sustain);
+        Put8(out, instrument.panningEnvelope.loopStart);
+        Put8(out, instrument.panningEnvelope.loopEnd);
+        Put8(out, instrument.volumeEnvelope.type);
+        Put8(out, instrument.panningEnvelope.type);
+        Put8(out, instrument.vibratoType);
+        Put8(out, instrument.vibratoSweep);
+        Put8(out, instrument.vibratoDepth);
+        Put8(out, instrument.vibratoRate);
+        Put16(out, instrument.fadeout);
+    }
+    // Pad (or cut) the header to its declared size, as a tracker's reserved bytes would.
+    out.resize(start + (size_t)headerSize, 0);
+    for (const XmSample& sample : instrument.samples) {
+        int scale = sample.bits == 16 ? 2 : 1;
+        int64_t length = sample.adpcm ? (int64_t)sample.values.size() : (int64_t)SampleBytes(sample).size();
+        Put32(out, sample.lengthBytes >= 0 ? sample.lengthBytes : length);
+        Put32(out, (int64_t)sample.loopStart * scale);
+        Put32(out, (int64_t)sample.loopLength * scale);
+        Put8(out, sample.volume);
+        Put8(out, sample.finetune);
+        Put8(out, (sample.loopType & 3) | (sample.bits == 16 ? 16 : 0));
+        Put8(out, sample.panning);
+        Put8(out, sample.relativeNote);
+        Put8(out, sample.adpcm ? 0xAD : 0);
         PutText(out, "", 22);
-        Put8(out, 0);
-        Put16(out, count);
-        if (count) {
-            Put32(out, 40);
-            for (int i = 0; i < 96; i++) Put8(out, instrument.keymap[i]);
-            PutEnvelope(out, instrument.volumeEnvelope);
-            PutEnvelope(out, instrument.panningEnvelope);
-            Put8(out, PointCount(instrument.volumeEnvelope));
-            Put8(out, PointCount(instrument.panningEnvelope));
-            Put8(out, instrument.volumeEnvelope.sustain);
-            Put8(out, instrument.volumeEnvelope.loopStart);
-            Put8(out, instrument.volumeEnvelope.loopEnd);
-            Put8(out, instrument.panningEnvelope.sustain);
-            Put8(out, instrument.panningEnvelope.loopStart);
-            Put8(out, instrument.panningEnvelope.loopEnd);
-            Put8(out, instrument.volumeEnvelope.type);
-            Put8(out, instrument.panningEnvelope.type);
-            Put8(out, instrument.vibratoType);
-            Put8(out, instrument.vibratoSweep);
-            Put8(out, instrument.vibratoDepth);
-            Put8(out, instrument.vibratoRate);
-            Put16(out, instrument.fadeout);
+    }
+}
+
+static void PutSampleData(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+    for (const XmSample& sample : instrument.samples) {
+        std::vector<uint8_t> bytes = SampleBytes(sample);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+}
+
+std::vector<uint8_t> WriteXm(const XmModule& module) {
+    std::vector<uint8_t> out;
+    PutText(out, "Extended Module: ", 17);
+    PutText(out, "", 20);
+    Put8(out, 0x1A);
+    PutText(out, "test writer", 20);
+    Put16(out, module.version);
+    Put32(out, 276);
+    Put16(out, module.songLengthOverride >= 0 ? module.songLengthOverride : (int)module.orders.size());
+    Put16(out, module.restart);
+    Put16(out, module.channelCountOverride >= 0 ? module.channelCountOverride : module.channels);
+    Put16(out, module.patternCountOverride >= 0 ? module.patternCountOverride : (int)module.patterns.size());
+    Put16(out, (int)module.instruments.size());
+    Put16(out, module.flags);
+    Put16(out, module.speed);
+    Put16(out, module.bpm);
+    for (int i = 0; i < 256; i++) Put8(out, i < (int)module.orders.size() ? module.orders[i] : 0);
+
+    if (module.version >= 0x0104) {
+        PutPatterns(out, module);
+        for (const XmInstrument& instrument : module.instruments) {
+            PutInstrumentHeaders(out, instrument);
+            PutSampleData(out, instrument);
         }
-        // Pad (or cut) the header to its declared size, as a tracker's reserved bytes would.
-        out.resize(start + (size_t)headerSize, 0);
-        for (const XmSample& sample : instrument.samples) {
-            std::vector<uint8_t> bytes = SampleBytes(sample);
-            int scale = sample.bits == 16 ? 2 : 1;
-            Put32(out, sample.lengthBytes >= 0 ? sample.lengthBytes : (int64_t)bytes.size());
-            Put32(out, (int64_t)sample.loopStart * scale);
-            Put32(out, (int64_t)sample.loopLength * scale);
-            Put8(out, sample.volume);
-            Put8(out, sample.finetune);
-            Put8(out, (sample.loopType & 3) | (sample.bits == 16 ? 16 : 0));
-            Put8(out, sample.panning);
-            Put8(out, sample.relativeNote);
-            Put8(out, 0);
-            PutText(out, "", 22);
-        }
-        for (const XmSample& sample : instrument.samples) {
-            std::vector<uint8_t> bytes = SampleBytes(sample);
-            out.insert(out.end(), bytes.begin(), bytes.end());
-        }
+    } else {
+        for (const XmInstrument& instrument : module.instruments) PutInstrumentHeaders(out, instrument);
+        PutPatterns(out, module);
+        for (const XmInstrument& instrument : module.instruments) PutSampleData(out, instrument);
     }
     return out;
 }

@@ -29,6 +29,8 @@ struct XmSample {
     int panning = 128;
     int relativeNote = 0;
     std::vector<uint8_t> rawData; // when set, written instead of the delta-coded values
+    bool adpcm = false;           // 8-bit values packed as ModPlug 4-bit ADPCM with the signed-nibble
+                                  // table: steps between values must lie in -8..7
     int64_t lengthBytes = -1;     // when >= 0, the header's length field instead of the data size
 };
 
@@ -65,6 +67,8 @@ struct XmModule {
     int patternCountOverride = -1; // when >= 0, the header's pattern count
     int channelCountOverride = -1; // when >= 0, the header's channel count
     bool packed = true;            // pack cells with the bit-7 flags, else 5 raw bytes per cell
+    int version = 0x0104;          // 0x0102 and 0x0103 write the old layout: instruments, patterns,
+                                   // then all sample data; 0x0102 also stores rows - 1 in one byte
 };
 
 // Adds an empty pattern of rows x channels cells and returns its index.
