@@ -1,8 +1,8 @@
 // Speed of the player: renders a 12-channel module with every channel playing through the same block
 // mixing as the audio output, and reports it as a multiple of real time on one core.
+#include "bench/busy_module.h"
 #include "music/player.h"
 #include "music/song_data.h"
-#include "tests/support/xm_writer.h" // the test writer builds the busy stand-in module
 
 #include <benchmark/benchmark.h>
 
@@ -13,41 +13,6 @@
 #include <vector>
 
 static std::vector<uint8_t> standInModule;
-
-// Twelve channels of looped notes, retriggered every other row, with vibrato, slides and envelopes: every
-// channel's voice (and its fading pair) stays busy.
-static std::vector<uint8_t> BusyModule() {
-    XmModule module;
-    module.channels = 12;
-    module.bpm = 132;
-    AddPattern(module, 64);
-    for (int i = 0; i < 4; i++) {
-        XmSample sample;
-        for (int k = 0; k < 4000; k++)
-            sample.values.push_back((int)(100 * sin(k * (0.05 + 0.03 * i)) + 20 * sin(k * 0.31)));
-        sample.loopType = i % 2 ? 2 : 1;
-        sample.loopStart = 1000;
-        sample.loopLength = 2500;
-        XmInstrument instrument;
-        instrument.samples.push_back(sample);
-        instrument.volumeEnvelope = {{{0, 64}, {20, 40}, {60, 48}}, 1 | 2, 2, 0, 0, -1};
-        instrument.fadeout = 200;
-        module.instruments.push_back(instrument);
-    }
-    for (int row = 0; row < 64; row++)
-        for (int c = 0; c < 12; c++) {
-            XmCell& cell = CellAt(module, 0, row, c);
-            if ((row + c) % 2 == 0) {
-                cell.note = (uint8_t)(25 + (row * 7 + c * 5) % 48);
-                cell.instrument = (uint8_t)(1 + c % 4);
-                cell.volume = (uint8_t)(0x10 + 20 + c * 2);
-            }
-            if (c % 3 == 1) cell.effect = 4, cell.parameter = 0x46;
-            if (c % 3 == 2) cell.effect = 0x0A, cell.parameter = 0x01;
-        }
-    module.orders = {0, 0, 0, 0};
-    return WriteXm(module);
-}
 
 // The embedded song when the build has one, else the stand-in; busy forces the stand-in.
 static Song* LoadBenchSong(const char** name, bool busy) {

@@ -5,36 +5,63 @@
 #include "music/wav.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <sys/stat.h>
 
 static const unsigned outputRate = 44100;
 static const double embeddedEndMs = 267000.0; // where the demo stops its song clock
+// Six hours: a WAV file's 32-bit sizes hold at most about 6.7 hours of 44,100 Hz 16-bit stereo.
+static const double maxSeconds = 21600.0;
+// Blocks rendered between two writes: few large writes cost less than many small ones.
+enum { BlocksPerWrite = 64 };
 
 static void PrintUsage(FILE* to) {
     fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--clock] [--dump-module OUT.xm] [FILE.xm]\n"
-                "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM of the first S seconds\n"
-                "  --seconds S          how much to render (default: until the song clock passes 267,000 ms\n"
-                "                       for the embedded song, 300 s for a file)\n"
+                "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM of the first S seconds; it is\n"
+                "                       written as OUT.wav.part and renamed when complete\n"
+                "  --seconds S          how much to render, 0 to 21600 (6 hours, about the most a WAV file\n"
+                "                       holds; default: until the song clock passes 267,000 ms for the\n"
+                "                       embedded song, 300 s for a file)\n"
                 "  --clock              print 'order N row R ms T' when each new order is first heard\n"
                 "  --dump-module OUT.xm write the module's bytes\n"
                 "  FILE.xm              the module to play (default: the embedded song); with no option\n"
                 "                       it is only loaded, to check that it can be played\n");
 }
 
-static int ReadFile(const char* path, std::vector<unsigned char>* bytes) {
+// Reads a whole file into memory from malloc; 0 with errno set when it cannot (ENOMEM when memory runs out).
+static int ReadFile(const char* path, unsigned char** bytes, size_t* size) {
+    *bytes = nullptr;
+    *size = 0;
     FILE* file = fopen(path, "rb");
     if (!file) return 0;
-    unsigned char buffer[65536];
-    size_t got;
+    size_t capacity = 0;
+    int ok = 1;
     // One byte past the largest module is enough to refuse it; /dev/zero or a pipe never ends.
-    while (bytes->size() <= 0x7fffffff && (got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->insert(bytes->end(), buffer, buffer + got);
-    int ok = !ferror(file);
+    while (*size <= 0x7fffffff) {
+        if (*size == capacity) {
+            size_t larger = capacity ? capacity * 2 : 65536;
+            unsigned char* grown = (unsigned char*)realloc(*bytes, larger);
+            if (!grown) {
+                errno = ENOMEM;
+                ok = 0;
+                break;
+            }
+            *bytes = grown;
+            capacity = larger;
+        }
+        size_t got = fread(*bytes + *size, 1, capacity - *size, file);
+        *size += got;
+        if (got == 0) break;
+    }
+    if (ok && ferror(file)) ok = 0;
+    int error = errno;
     fclose(file);
+    errno = error;
+    if (!ok) free(*bytes);
     return ok;
 }
 
@@ -44,6 +71,106 @@ static int WriteFile(const char* path, const unsigned char* bytes, size_t size) 
     int ok = fwrite(bytes, 1, size, file) == size;
     if (fclose(file) != 0) ok = 0;
     return ok;
+}
+
+// Renders wantFrames (all of them, or for -1 until the embedded song's clock passes its end), printing
+// the clock when asked and appending the audio to wav unless it is null; 0 when writing failed.
+static int RenderSong(Song* song, int64_t wantFrames, int clock, WavStream* wav) {
+    int blockFrames = BlockFramesForRate(outputRate);
+    static short pcm[BlocksPerWrite * 1024 * 2]; // a block is 884 frames at 44,100 Hz
+    int64_t rendered = 0;
+    int lastOrder = -1;
+    int finished = 0;
+    while (!finished) {
+        int64_t batch = 0;
+        for (int b = 0; b < BlocksPerWrite && !finished; b++) {
+            if (wantFrames >= 0 && rendered + batch >= wantFrames) {
+                finished = 1;
+                break;
+            }
+            PositionRecord record = RenderBlock(song, pcm + batch * 2);
+            int64_t take = blockFrames;
+            if (wantFrames >= 0 && rendered + batch + take > wantFrames) take = wantFrames - rendered - batch;
+            batch += take;
+            if (clock && record.order != lastOrder) {
+                printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
+                lastOrder = record.order;
+            }
+            if (wantFrames < 0 && record.timeMs > embeddedEndMs) finished = 1;
+        }
+        if (wav && !WavAppend(wav, pcm, (unsigned)batch)) return 0;
+        rendered += batch;
+    }
+    return 1;
+}
+
+// The audio goes to path.part, block by block, and gets its name only when complete; anything that
+// fails removes the partial file. Returns the exit status.
+static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clock) {
+    // Renaming over anything but a regular file (a device such as /dev/null) would replace it.
+    struct stat target;
+    if (stat(path, &target) == 0 && !S_ISREG(target.st_mode)) {
+        fprintf(stderr, "xmrender: %s: cannot write the audio: not a regular file\n", path);
+        return 1;
+    }
+    size_t length = strlen(path);
+    char* partPath = (char*)malloc(length + 6);
+    if (!partPath) {
+        fprintf(stderr, "xmrender: %s: cannot write the audio: out of memory\n", path);
+        return 1;
+    }
+    memcpy(partPath, path, length);
+    memcpy(partPath + length, ".part", 6);
+    // A file grown past the size limit is a write error to report, not a reason to be killed.
+    signal(SIGXFSZ, SIG_IGN);
+    WavStream wav;
+    int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, &wav);
+    if (wav.file && !WavEnd(&wav)) ok = 0;
+    if (ok && rename(partPath, path) != 0) {
+        wav.error = errno;
+        ok = 0;
+    }
+    if (!ok) {
+        fprintf(stderr, "xmrender: %s: cannot write the audio: %s\n", path, strerror(wav.error));
+        remove(partPath);
+    }
+    free(partPath);
+    return ok ? 0 : 1;
+}
+
+static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t moduleSize, int isFile,
+               double seconds, const char* wavPath, const char* dumpPath, int clock) {
+    if (dumpPath && !WriteFile(dumpPath, moduleBytes, moduleSize)) {
+        fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", dumpPath, strerror(errno));
+        return 1;
+    }
+    SetMemoryFileBytes(moduleBytes, (int32_t)moduleSize);
+    UseMemoryFileSource();
+    Song* song = LoadSong(moduleName);
+    if (!song) {
+        fprintf(stderr, "xmrender: %s: %s\n", moduleName, songLoadError ? songLoadError : "cannot be loaded");
+        return 1;
+    }
+    if (songLoadNotice) fprintf(stderr, "xmrender: %s: %s\n", moduleName, songLoadNotice);
+
+    int status = 0;
+    // Without --wav or --clock there is nothing to render: loading the module was the whole check.
+    if (wavPath || clock) {
+        StartOfflineRender(song, outputRate);
+        // The embedded song runs, as in the demo, until its clock passes the end; a file for 300 s.
+        int64_t wantFrames = -1;
+        if (seconds >= 0.0)
+            wantFrames = (int64_t)llround(seconds * outputRate);
+        else if (isFile)
+            wantFrames = (int64_t)300 * outputRate;
+        if (wavPath)
+            status = RenderToWav(song, wavPath, wantFrames, clock);
+        else
+            RenderSong(song, wantFrames, clock, nullptr);
+    }
+    FreeSong(song);
+    SetMemoryFileBytes(nullptr, 0);
+    return status;
 }
 
 int main(int argc, char** argv) {
@@ -74,10 +201,10 @@ int main(int argc, char** argv) {
                 char* end = nullptr;
                 errno = 0;
                 seconds = strtod(value, &end);
-                if (errno || end == value || *end || !(seconds >= 0.0) || seconds > 86400.0) {
+                if (errno || end == value || *end || !(seconds >= 0.0) || seconds > maxSeconds) {
                     fprintf(stderr,
-                            "xmrender: --seconds wants a number of seconds from 0 to 86400, not '%s'\n",
-                            value);
+                            "xmrender: --seconds wants a number of seconds from 0 to %.0f, not '%s'\n",
+                            maxSeconds, value);
                     return 2;
                 }
             }
@@ -93,21 +220,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<unsigned char> fileBytes;
+    unsigned char* fileBytes = nullptr;
     const unsigned char* moduleBytes;
     size_t moduleSize;
     const char* moduleName = modulePath ? modulePath : "embedded song";
     if (modulePath) {
-        if (!ReadFile(modulePath, &fileBytes)) {
+        if (!ReadFile(modulePath, &fileBytes, &moduleSize)) {
             fprintf(stderr, "xmrender: %s: cannot read the file: %s\n", modulePath, strerror(errno));
             return 1;
         }
-        if (fileBytes.size() > 0x7fffffff) {
+        if (moduleSize > 0x7fffffff) {
             fprintf(stderr, "xmrender: %s: file is too large to be a module\n", modulePath);
+            free(fileBytes);
             return 1;
         }
-        moduleBytes = fileBytes.data();
-        moduleSize = fileBytes.size();
+        moduleBytes = fileBytes;
     } else {
         if (embeddedSongSize == 0) {
             fprintf(stderr, "xmrender: this build has no embedded song; give a module file\n");
@@ -116,56 +243,8 @@ int main(int argc, char** argv) {
         moduleBytes = embeddedSong;
         moduleSize = embeddedSongSize;
     }
-
-    if (dumpPath && !WriteFile(dumpPath, moduleBytes, moduleSize)) {
-        fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", dumpPath, strerror(errno));
-        return 1;
-    }
-    SetMemoryFileBytes(moduleBytes, (int32_t)moduleSize);
-    UseMemoryFileSource();
-    Song* song = LoadSong(moduleName);
-    if (!song) {
-        fprintf(stderr, "xmrender: %s: %s\n", moduleName, songLoadError ? songLoadError : "cannot be loaded");
-        return 1;
-    }
-
-    // Without --wav or --clock there is nothing to render: loading the module was the whole check.
-    if (!wavPath && !clock) {
-        FreeSong(song);
-        return 0;
-    }
-    StartOfflineRender(song, outputRate);
-    int blockFrames = BlockFramesForRate(outputRate);
-    // The embedded song runs, as in the demo, until its clock passes the end; a file for 300 s.
-    int64_t wantFrames = -1;
-    if (seconds >= 0.0)
-        wantFrames = (int64_t)llround(seconds * outputRate);
-    else if (modulePath)
-        wantFrames = (int64_t)300 * outputRate;
-
-    std::vector<short> pcm;
-    std::vector<short> block((size_t)blockFrames * 2);
-    int64_t rendered = 0;
-    int lastOrder = -1;
-    for (;;) {
-        if (wantFrames >= 0 && rendered >= wantFrames) break;
-        PositionRecord record = RenderBlock(song, block.data());
-        int64_t take = blockFrames;
-        if (wantFrames >= 0 && rendered + take > wantFrames) take = wantFrames - rendered;
-        if (wavPath) pcm.insert(pcm.end(), block.begin(), block.begin() + take * 2);
-        rendered += take;
-        if (clock && record.order != lastOrder) {
-            printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
-            lastOrder = record.order;
-        }
-        if (wantFrames < 0 && record.timeMs > embeddedEndMs) break;
-    }
-    FreeSong(song);
-    SetMemoryFileBytes(nullptr, 0);
-
-    if (wavPath && !WriteWav(wavPath, pcm.data(), (unsigned)(pcm.size() / 2), outputRate)) {
-        fprintf(stderr, "xmrender: %s: cannot write the audio\n", wavPath);
-        return 1;
-    }
-    return 0;
+    int status =
+        Run(moduleName, moduleBytes, moduleSize, modulePath != nullptr, seconds, wavPath, dumpPath, clock);
+    free(fileBytes);
+    return status;
 }

@@ -37,8 +37,10 @@ struct XmrenderTest : ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    ToolRun Xmrender(const std::string& arguments) {
-        std::string command = tool + " " + arguments + " >'" + dir + "/out' 2>'" + dir + "/err'";
+    // Runs xmrender with arguments, after the shell commands in limits (such as a ulimit) when given.
+    ToolRun Xmrender(const std::string& arguments, const std::string& limits = "") {
+        std::string command =
+            "(" + limits + tool + " " + arguments + ") >'" + dir + "/out' 2>'" + dir + "/err'";
         int status = std::system(command.c_str());
         return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir + "/out"),
                        Slurp(dir + "/err")};
@@ -65,8 +67,14 @@ struct XmrenderTest : ::testing::Test {
 };
 
 TEST_F(XmrenderTest, UsageErrorsExitWithTwo) {
-    const char* cases[] = {"--bogus",           "--wav",    "--seconds", "--seconds soon a.xm",
-                           "--seconds -1 a.xm", "a.xm b.xm"};
+    const char* cases[] = {"--bogus",
+                           "--wav",
+                           "--seconds",
+                           "--seconds soon a.xm",
+                           "--seconds -1 a.xm",
+                           "a.xm b.xm",
+                           "--seconds 21601 a.xm",
+                           "--seconds 86400 a.xm"};
     for (const char* arguments : cases) {
         ToolRun run = Xmrender(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
@@ -75,6 +83,7 @@ TEST_F(XmrenderTest, UsageErrorsExitWithTwo) {
     ToolRun help = Xmrender("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: xmrender"), std::string::npos);
+    EXPECT_NE(help.out.find("0 to 21600"), std::string::npos) << "the bound on --seconds is documented";
 }
 
 TEST_F(XmrenderTest, ModulesThatCannotBePlayedExitWithOneAndSayWhy) {
@@ -112,6 +121,89 @@ TEST_F(XmrenderTest, WritesTheRequestedSecondsAndTheClock) {
     long silent = 0;
     for (size_t i = 44; i + 1 < wav.size(); i += 2) silent += wav[i] == 0 && wav[i + 1] == 0;
     EXPECT_LT(silent, 66150 * 2 / 2) << "the note is heard";
+}
+
+// Address-space limits also starve the sanitizers' shadow memory, so those builds skip such runs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST_F(XmrenderTest, StreamsALongRenderInConstantMemory) {
+    if (sanitized) GTEST_SKIP() << "address-space limit under a sanitizer";
+    std::string module = WriteModule(SmallModule(), "small.xm");
+    // Thirty minutes are 318 MB of audio; the whole run gets 100 MB of address space.
+    ToolRun run =
+        Xmrender("--seconds 1800 --wav '" + dir + "/long.wav' '" + module + "'", "ulimit -v 100000; ");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::ifstream(dir + "/long.wav.part").good()) << "the partial file is renamed";
+    std::ifstream in(dir + "/long.wav", std::ios::binary);
+    std::string head(44 + 1323 * 4, '\0');
+    in.read(head.data(), (std::streamsize)head.size());
+    in.seekg(0, std::ios::end);
+    uint64_t dataBytes = 1800ull * 44100 * 4;
+    ASSERT_EQ((uint64_t)in.tellg(), 44 + dataBytes);
+    auto le32 = [&](size_t at) {
+        return (uint32_t)(uint8_t)head[at] | (uint32_t)(uint8_t)head[at + 1] << 8 |
+               (uint32_t)(uint8_t)head[at + 2] << 16 | (uint32_t)(uint8_t)head[at + 3] << 24;
+    };
+    EXPECT_EQ(le32(4), 36 + dataBytes) << "RIFF size filled in at the end";
+    EXPECT_EQ(le32(40), dataBytes) << "data size filled in at the end";
+    // Written in batches of blocks, the audio is the same as a short render's.
+    ASSERT_EQ(Xmrender("--seconds 0.03 --wav '" + dir + "/short.wav' '" + module + "'").status, 0);
+    std::string shortWav = Slurp(dir + "/short.wav");
+    ASSERT_EQ(shortWav.size(), head.size());
+    EXPECT_TRUE(shortWav.substr(44) == head.substr(44)) << "the first 1,323 frames differ";
+}
+
+TEST_F(XmrenderTest, FailuresToWriteOrAllocateAreOneLineErrors) {
+    std::string module = WriteModule(SmallModule(), "small.xm");
+    struct Case {
+        const char* what;
+        std::string limit, target, message;
+    } cases[] = {
+        {"file size limit", "ulimit -f 200; ", dir + "/big.wav", "cannot write the audio: File too large"},
+        {"no such directory", "", dir + "/none/out.wav", "cannot write the audio: No such file"},
+        {"a device", "", "/dev/null", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = Xmrender("--seconds 5 --wav '" + c.target + "' '" + module + "'", c.limit);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+        if (c.target != "/dev/null") {
+            EXPECT_FALSE(std::ifstream(c.target).good()) << c.what;
+            EXPECT_FALSE(std::ifstream(c.target + ".part").good()) << c.what;
+        }
+    }
+    if (sanitized) return;
+    // 256 patterns of 1,024 rows by 32 channels take 42 MB, more than a 64 MB address space leaves.
+    XmModule huge = SmallModule();
+    huge.channels = 32;
+    huge.patterns.assign(256, XmPattern{1024, {}});
+    std::string hugePath = WriteModule(huge, "huge.xm");
+    ToolRun starved = Xmrender("--clock '" + hugePath + "'", "ulimit -v 64000; ");
+    EXPECT_EQ(starved.status, 1) << starved.err;
+    EXPECT_NE(starved.err.find("out of memory"), std::string::npos) << starved.err;
+    EXPECT_EQ(std::count(starved.err.begin(), starved.err.end(), '\n'), 1) << starved.err;
+}
+
+TEST_F(XmrenderTest, SaysWhatItFilledInForACutFile) {
+    XmModule module = SmallModule();
+    AddInstrument(module, FlatSample(100, 3));
+    std::vector<uint8_t> whole = WriteXm(module);
+    whole.resize(whole.size() - 263 - 40 - 100); // the second instrument is missing
+    std::string path = dir + "/cut.xm";
+    std::ofstream(path, std::ios::binary).write((const char*)whole.data(), (std::streamsize)whole.size());
+    ToolRun run = Xmrender("--seconds 1 --wav '" + dir + "/cut.wav' '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "xmrender: " + path +
+                  ": file ends early, in the header of instrument 2; filled in: 1 empty instrument\n");
+    EXPECT_EQ(Slurp(dir + "/cut.wav").size(), 44u + 44100u * 4u);
 }
 
 TEST_F(XmrenderTest, DumpsTheEmbeddedModule) {
