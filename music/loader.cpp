@@ -389,23 +389,21 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
 // One line on what a cut file was given in place of its missing part; null when nothing was missing.
 static const char* CutNotice(const CutReport* cut) {
     if (!cut->where[0]) return nullptr;
-    int at =
-        snprintf(loadNoticeText, sizeof loadNoticeText, "file ends early, in %s; filled in:", cut->where);
-    const char* separator = " ";
-    if (cut->emptyPatterns) {
-        at += snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%d empty pattern%s",
-                       separator, cut->emptyPatterns, cut->emptyPatterns == 1 ? "" : "s");
-        separator = ", ";
-    }
-    if (cut->emptyInstruments) {
-        at += snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%d empty instrument%s",
-                       separator, cut->emptyInstruments, cut->emptyInstruments == 1 ? "" : "s");
-        separator = ", ";
-    }
-    if (cut->silentFrames || separator[0] == ' ')
-        snprintf(loadNoticeText + at, sizeof loadNoticeText - (size_t)at, "%s%lld sample frames of silence",
-                 separator, (long long)cut->silentFrames);
-    return loadNoticeText;
+    char* text = loadNoticeText;
+    size_t room = sizeof loadNoticeText;
+    int at = snprintf(text, room, "file ends early, in %s; filled in:", cut->where);
+    int parts = 0;
+    if (cut->emptyPatterns)
+        at += snprintf(text + at, room - (size_t)at, "%s %d empty pattern%s", parts++ ? "," : "",
+                       cut->emptyPatterns, cut->emptyPatterns == 1 ? "" : "s");
+    if (cut->emptyInstruments)
+        at += snprintf(text + at, room - (size_t)at, "%s %d empty instrument%s", parts++ ? "," : "",
+                       cut->emptyInstruments, cut->emptyInstruments == 1 ? "" : "s");
+    // Silence is named whenever there is some, and when nothing else was filled in (cut to fit the cap).
+    if (cut->silentFrames || !parts)
+        snprintf(text + at, room - (size_t)at, "%s %lld sample frames of silence", parts ? "," : "",
+                 (long long)cut->silentFrames);
+    return text;
 }
 
 int LoadXm(Song* song, ModuleReader* reader) {
