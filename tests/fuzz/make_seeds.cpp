@@ -95,17 +95,47 @@ int main(int argc, char** argv) {
     AddPattern(empty, 1);
     modules.push_back(empty);
     // Portamentos, vibrato, arpeggio, offsets and the extended E commands.
-    modules.push_back(EffectModule({{0, 0x37}, {1, 0x10}, {2, 0x08}, {3, 0x20}, {4, 0x48}, {5, 0x21}, {6, 0x12},
-                                    {7, 0x44}, {9, 0x02}, {0x0E, 0x13}, {0x0E, 0x92}, {0x0E, 0xC2}},
+    modules.push_back(EffectModule({{0, 0x37},
+                                    {1, 0x10},
+                                    {2, 0x08},
+                                    {3, 0x20},
+                                    {4, 0x48},
+                                    {5, 0x21},
+                                    {6, 0x12},
+                                    {7, 0x44},
+                                    {9, 0x02},
+                                    {0x0E, 0x13},
+                                    {0x0E, 0x92},
+                                    {0x0E, 0xC2}},
                                    0));
     // Volume, panning, global volume, retrigger, tremor and the volume column.
-    modules.push_back(EffectModule({{0x0A, 0x0F}, {0x08, 0x40}, {0x10, 0x20}, {0x11, 0x04}, {0x19, 0x31},
-                                    {0x1B, 0x83}, {0x1D, 0x22}, {0x14, 4}, {0x15, 8}, {0x21, 0x14}},
+    modules.push_back(EffectModule({{0x0A, 0x0F},
+                                    {0x08, 0x40},
+                                    {0x10, 0x20},
+                                    {0x11, 0x04},
+                                    {0x19, 0x31},
+                                    {0x1B, 0x83},
+                                    {0x1D, 0x22},
+                                    {0x14, 4},
+                                    {0x15, 8},
+                                    {0x21, 0x14}},
                                    0x62));
-    modules.push_back(EffectModule({{0x0C, 0x30}, {0x0E, 0xA3}, {0x0E, 0xB2}, {0x0E, 0xD1}, {0x0E, 0x41}},
-                                   0xB3));
+    modules.push_back(
+        EffectModule({{0x0C, 0x30}, {0x0E, 0xA3}, {0x0E, 0xB2}, {0x0E, 0xD1}, {0x0E, 0x41}}, 0xB3));
     modules.push_back(EnvelopeModule());
     modules.push_back(FlowModule());
+    // The old layout of versions 1.02 and 1.03, and ModPlug ADPCM sample data.
+    for (int version : {0x0102, 0x0103}) {
+        XmModule old = FlowModule();
+        old.version = version;
+        modules.push_back(old);
+    }
+    XmModule adpcm = EffectModule({{0x03, 0x10}}, 0xF2);
+    XmSample& packed = adpcm.instruments[0].samples[0];
+    for (size_t i = 0; i < packed.values.size(); i++)
+        packed.values[i] = i % 16 < 8 ? (int)(i % 8) : 8 - (int)(i % 8);
+    packed.adpcm = true;
+    modules.push_back(adpcm);
     for (size_t i = 0; i < modules.size(); i++) {
         std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i) + ".xm";
         std::vector<uint8_t> bytes = WriteXm(modules[i]);
