@@ -61,7 +61,10 @@ static int ReadFile(const char* path, unsigned char** bytes, size_t* size) {
     int error = errno;
     fclose(file);
     errno = error;
-    if (!ok) free(*bytes);
+    if (!ok) {
+        free(*bytes);
+        *bytes = nullptr;
+    }
     return ok;
 }
 
