@@ -10,7 +10,7 @@ alignas(16) static float renderMix[MaxRenderFrames * 2];
 static int renderFrames;
 
 PositionRecord MixSongBlock(Song* song, float* mix, short* pcm, int frames) {
-    memset(mix, 0, sizeof(float) * 2 * (size_t)frames);
+    if (mix) memset(mix, 0, sizeof(float) * 2 * (size_t)frames);
     int32_t left = song->samplesLeftInTick;
     int done = 0;
     while (done < frames) {
@@ -20,7 +20,7 @@ PositionRecord MixSongBlock(Song* song, float* mix, short* pcm, int frames) {
             left = song->samplesPerTick > 0 ? song->samplesPerTick : 1;
         }
         int n = left < frames - done ? left : frames - done;
-        MixVoices(mix + (size_t)done * 2, n);
+        if (mix) MixVoices(mix + (size_t)done * 2, n);
         done += n;
         // Each piece is credited its own truncated milliseconds, so the clock runs a little slow.
         song->elapsedMs += (int32_t)((double)n * (double)frameDuration * 1000.0);
@@ -28,7 +28,7 @@ PositionRecord MixSongBlock(Song* song, float* mix, short* pcm, int frames) {
     }
     PositionRecord record{(uint8_t)song->order, (uint8_t)song->row, (uint32_t)song->elapsedMs};
     song->samplesLeftInTick = left;
-    ConvertToPcm16(pcm, mix, frames);
+    if (mix) ConvertToPcm16(pcm, mix, frames);
     return record;
 }
 

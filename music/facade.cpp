@@ -4,6 +4,9 @@
 #include "music/music.h"
 #include "music/player.h"
 
+#include <algorithm>
+#include <vector>
+
 Song* currentSong;
 
 Song* MusicInit() {
@@ -60,4 +63,29 @@ void MusicStartAt(double seconds) {
 
 void MusicAdvance(int frames, short* heard) {
     AdvanceOutput(frames, heard);
+}
+
+int MusicWalkPositions(long long step, long long end, void (*visit)(int order, double time, void* data),
+                       void* data) {
+    // The ticks also drive the pattern channels and voices the player shares; while a song plays they
+    // belong to the mixer thread, otherwise they are put back as they were.
+    if (playingSong || step <= 0) return 0;
+    SetModuleSource(MemoryFileOpen, MemoryFileClose, MemoryFileRead, MemoryFileSeek, MemoryFileTell);
+    Song* song = LoadSong(nullptr);
+    if (!song) return 0;
+    std::vector<Channel> savedChannels(channels, channels + ChannelCount);
+    std::vector<Voice> savedVoices(voices, voices + VoiceCount);
+    ResetSongPosition(song);
+    int block = BlockFramesForRate(sampleRate);
+    PositionRecord heard{};
+    long long blocksDone = 0;
+    for (long long frame = 0; frame < end; frame += step) {
+        // A frame is heard while the device plays the block that holds it.
+        for (; blocksDone <= frame / block; blocksDone++) heard = MixSongBlock(song, nullptr, nullptr, block);
+        visit(heard.order, heard.timeMs, data);
+    }
+    FreeSong(song);
+    std::copy(savedChannels.begin(), savedChannels.end(), channels);
+    std::copy(savedVoices.begin(), savedVoices.end(), voices);
+    return 1;
 }

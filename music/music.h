@@ -22,5 +22,10 @@ unsigned MusicUnderruns();         // blocks the device reached before they were
 const char* MusicDeviceName();     // "sdl", "clock" or "manual" once the output is open, else "none"
 int MusicSelectDevice(int kind);   // a DeviceKind for the output (reopened if idle); 0 while playing
 void MusicStartAt(double seconds); // the next MusicPlay first mixes this much audio silently, in whole blocks
+// Seeking: calls visit with the order and song time heard at audio frames 0, step, 2 step, ... below
+// end of a play from the beginning, found by running only the song's ticks on a copy of it: many times
+// quicker than playing there. 0 (nothing visited) while the music plays or when the song cannot load.
+int MusicWalkPositions(long long step, long long end, void (*visit)(int order, double time, void* data),
+                       void* data);
 // Manual device: plays frames (16-bit stereo copied into heard unless null), then refills on this thread.
 void MusicAdvance(int frames, short* heard);

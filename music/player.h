@@ -350,6 +350,8 @@ struct alignas(8) PositionRecord {
 
 // Mixes one block: clears mix, runs ticks as their frames run out, mixes the pieces between them,
 // credits each piece's truncated milliseconds to elapsedMs, converts to pcm and returns the position.
+// With a null mix only the song moves on (ticks and clock, no voice is mixed): its position and clock
+// never depend on the voices, so they come out the same, many times faster.
 PositionRecord MixSongBlock(Song* song, float* mix, short* pcm, int frames);
 // Frames per output block at rate: (rate / 50 + 3) with the two low bits cleared.
 int BlockFramesForRate(unsigned rate);

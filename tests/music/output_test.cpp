@@ -277,6 +277,51 @@ TEST_F(OutputTest, EmbeddedSongClockThroughTheOutput) {
     EXPECT_EQ(MusicUnderruns(), 0u);
 }
 
+// Seeking walks the song without mixing it: the order and clock at every frame a live run draws at 60 a
+// second are those a play to there gives, from the start to past the end test.
+TEST_F(OutputTest, WalkedPositionsAreThoseHeard) {
+    if (embeddedSongSize == 0) GTEST_SKIP() << "built without the composer: no embedded song";
+    SetMemoryFileBytes(nullptr, 0);
+    struct Heard {
+        std::vector<int> orders;
+        std::vector<double> times;
+    } walked;
+    auto visit = [](int order, double time, void* data) {
+        static_cast<Heard*>(data)->orders.push_back(order);
+        static_cast<Heard*>(data)->times.push_back(time);
+    };
+    const long long end = 282LL * 44100;
+    ASSERT_EQ(MusicWalkPositions(735, end, visit, &walked), 1);
+    ASSERT_EQ(walked.orders.size(), (size_t)(end / 735));
+
+    MusicSelectDevice(DeviceManual);
+    ASSERT_NE(MusicInit(), nullptr);
+    ASSERT_EQ(MusicPlay(), 1);
+    EXPECT_EQ(MusicWalkPositions(735, end, visit, &walked), 0) << "the mixer's channels are in use";
+    int mismatches = 0;
+    for (size_t k = 0; k < walked.orders.size(); k++) {
+        if (k > 0) MusicAdvance(735, nullptr);
+        if (walked.orders[k] != MusicOrder() || walked.times[k] != MusicTime()) mismatches++;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(walked.orders.back(), 43);
+}
+
+// The walk runs the ticks on the player's channels and voices and puts them back: a play started after
+// it sounds as one started without it.
+TEST_F(OutputTest, WalkLeavesThePlayerAsItWas) {
+    Load(132, true);
+    ASSERT_EQ(MusicPlay(), 1);
+    std::vector<short> unwalked = Heard(4 * 884);
+    MusicStop();
+
+    Load(132, true);
+    auto ignore = [](int, double, void*) {};
+    ASSERT_EQ(MusicWalkPositions(884, 50 * 884, ignore, nullptr), 1);
+    ASSERT_EQ(MusicPlay(), 1);
+    EXPECT_EQ(Heard(4 * 884), unwalked);
+}
+
 struct DeviceCase {
     const char* label;
     int requested;
