@@ -43,6 +43,11 @@ struct ScheduleRow {
 
 void RunTimeline();                            // reads the song position, draws this frame's scene
 void RunTimelineAt(int order, double time);    // draws the scene for a given song position
+
+// A frame at a song position without drawing: the section start it records and every value it leaves
+// for the next frame (brightness, animTime, spinAngle, swayValue), exactly as RunTimelineAt leaves
+// them. A seek replays the frames it skips with this.
+void AdvanceTimeline(int order, double time);
 const ScheduleRow& FindScheduleRow(int order); // the schedule row that covers an order index
 int RecordsSectionStart(int order);            // 1 when the first frame of this order starts a section
 
@@ -82,6 +87,9 @@ void DrawCraftFlame(float x, float y, float z, float rotX, float rotY, float rot
                     unsigned slices);
 
 // --- Time-dependent values the scenes compute (e = SceneElapsed, ms) -----------------
+
+void SetTitleClocks(); // animTime, spinAngle and swayValue from the frame's song time, as the title sets them
+void SetWheelClocks(); // the same values as the wheel scene sets them
 
 int TitleCameraPath(int order);                      // 0 for orders 0-1, 1 for 2-3, 2 for 4-6
 float TitleBrightness(int path, float e);            // the fade of a camera path

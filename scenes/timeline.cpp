@@ -98,6 +98,46 @@ void RunTimelineAt(int order, double time) {
     }
 }
 
+void AdvanceTimeline(int order, double time) {
+    frameOrder = order;
+    frameTime = time;
+    // Every section start, a scene's own included, is recorded before anything reads the clock.
+    if (RecordsSectionStart(order)) MarkSectionStartAt(order, time);
+    const ScheduleRow& row = FindScheduleRow(order);
+    float e = SceneElapsed();
+    float fade;
+    // What each scene writes before it draws; where it writes nothing the previous frame's value stays.
+    switch (row.scene) {
+    case sceneTitle:
+        SetTitleClocks();
+        if (TitleCameraPath(order) >= 0) brightness = TitleBrightness(TitleCameraPath(order), e);
+        break;
+    case sceneWheel:
+        SetWheelClocks();
+        brightness = 1.0f;
+        break;
+    case sceneTower:
+        if (TowerFade(row.variant, e, &fade)) brightness = fade;
+        break;
+    case sceneBubble:
+        if (BubbleFade(row.variant, e, &fade)) brightness = fade;
+        break;
+    case sceneTerrain:
+        TerrainFade(row.variant, e, &brightness);
+        break;
+    case sceneWall:
+        brightness = WallFade(row.variant, e);
+        break;
+    case sceneWalker:
+        break;
+    case sceneSpace:
+    case sceneClosing:
+    case sceneCredits:
+        brightness = 1.0f;
+        break;
+    }
+}
+
 void MarkSectionStart() {
     MarkSectionStartAt(frameOrder, frameTime);
 }

@@ -200,11 +200,15 @@ static void DrawGlowingCentre() {
     }
 }
 
-void DrawTitleScene() {
+void SetTitleClocks() {
     double t = frameTime;
     animTime = (float)(t / 1800);
     spinAngle = (float)(t / 100);
     swayValue = (float)(5 * sin(t / 800));
+}
+
+void DrawTitleScene() {
+    SetTitleClocks();
     glDisable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
 

@@ -37,15 +37,19 @@ static void DrawFloorQuad(float repeats) {
     glEnd();
 }
 
+void SetWheelClocks() {
+    double t = frameTime;
+    animTime = (float)(t / 1000);
+    spinAngle = (float)(t / 100);
+    swayValue = (float)(6 * sin(t / 800));
+}
+
 static void SetWheelCamera() {
     brightness = 1.0f;
     glColor3f(0.5f, 0.5f, 0.5f);
     glDisable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
-    double t = frameTime;
-    animTime = (float)(t / 1000);
-    spinAngle = (float)(t / 100);
-    swayValue = (float)(6 * sin(t / 800));
+    SetWheelClocks();
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();

@@ -197,6 +197,57 @@ TEST_F(TimelineRun, RecordsEverySectionStartOnItsFirstFrame) {
     ResetSectionClock();
 }
 
+// What a frame leaves for the next, with and without drawing it. The frames follow the piece on one section
+// clock; each starts from values no scene writes, so one that keeps them (a held fade, a scene that writes
+// nothing) shows.
+TEST_F(TimelineRun, AdvancingLeavesWhatDrawingLeaves) {
+    const double frames[][2] = {
+        {0, 19},      {1, 5000},    {2, 6893},    {2, 10000},   {4, 25000},   {7, 39179},   {8, 47000},
+        {9, 51676},   {9, 58000},   {10, 60000},  {11, 65000},  {12, 70000},  {13, 78000},  {14, 82233},
+        {15, 90000},  {16, 95167},  {16, 100000}, {17, 100749}, {17, 114000}, {18, 107644}, {19, 115000},
+        {20, 120122}, {20, 125000}, {21, 125724}, {21, 130000}, {22, 134824}, {22, 135500}, {23, 140000},
+        {24, 144678}, {24, 150000}, {25, 157155}, {26, 164258}, {26, 170000}, {27, 176319}, {28, 183194},
+        {30, 196981}, {32, 210749}, {33, 218000}, {35, 227975}, {40, 252000},
+    };
+    struct Carried {
+        int order;
+        float start, brightness, animTime, spinAngle, swayValue;
+    };
+    auto read = [] {
+        return Carried{sectionOrder, sectionStartTime, brightness, animTime, spinAngle, swayValue};
+    };
+    auto write = [](const Carried& c) {
+        sectionOrder = c.order;
+        sectionStartTime = c.start;
+        brightness = c.brightness;
+        animTime = c.animTime;
+        spinAngle = c.spinAngle;
+        swayValue = c.swayValue;
+    };
+    Carried before = {0, 0.0f, 0.37f, -1.5f, -2.5f, -3.5f};
+    for (const auto& f : frames) {
+        int order = (int)f[0];
+        write(before);
+        RunTimelineAt(order, f[1]);
+        Carried drawn = read();
+        write(before);
+        AdvanceTimeline(order, f[1]);
+        Carried advanced = read();
+        EXPECT_EQ(frameOrder, order);
+        EXPECT_EQ(frameTime, f[1]);
+        EXPECT_EQ(advanced.order, drawn.order) << "order " << order << " at " << f[1];
+        EXPECT_EQ(advanced.start, drawn.start) << "order " << order << " at " << f[1];
+        EXPECT_EQ(advanced.brightness, drawn.brightness) << "order " << order << " at " << f[1];
+        EXPECT_EQ(advanced.animTime, drawn.animTime) << "order " << order << " at " << f[1];
+        EXPECT_EQ(advanced.spinAngle, drawn.spinAngle) << "order " << order << " at " << f[1];
+        EXPECT_EQ(advanced.swayValue, drawn.swayValue) << "order " << order << " at " << f[1];
+        before.order = drawn.order;
+        before.start = drawn.start;
+    }
+    ResetSectionClock();
+    brightness = 1.0f;
+}
+
 // Before the music plays, its clock reads 0 at order 0: the first frame is the title at song time 0.
 TEST_F(TimelineRun, ReadsTheSongPositionOncePerFrame) {
     ResetSectionClock();
