@@ -4,8 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
@@ -30,8 +32,36 @@ static int SDLCALL WatchEvents(void*, SDL_Event* event) {
     return 0;
 }
 
+// Drivers that show nothing: a live run on one of them would play on unseen.
+static int ShowsNothing(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// Left to itself, SDL falls back to a driver that shows nothing when it finds no display. Unless a
+// driver was named (SDL_VIDEODRIVER, or the hint a capture sets), only those that can show a window
+// are tried, in SDL's own order. Wayland is left out when it has no socket to look for: trying it
+// then only prints an error of its own.
+static void NameDisplayDrivers() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named != nullptr && named[0] != '\0') return;
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    int waylandReachable =
+        (socket != nullptr && socket[0] == '/') || (runtimeDir != nullptr && runtimeDir[0] != '\0');
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (ShowsNothing(driver) || (std::strcmp(driver, "wayland") == 0 && !waylandReachable)) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 int PlatformInit() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+    NameDisplayDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         SetError("no display available");
         return 0;
@@ -49,7 +79,7 @@ void PlatformShutdown() {
 
 int PlatformHeadless() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return driver == nullptr || ShowsNothing(driver);
 }
 
 int PlatformLoadGl() {

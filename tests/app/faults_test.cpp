@@ -59,10 +59,16 @@ protected:
 };
 
 TEST_F(Faults, NoDisplayIsOneClearLineAndExitOne) {
-    Outcome outcome = RunWithFault("--windowed", "unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=x11");
-    EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.errors.rfind("tolvarin: ", 0), 0u) << outcome.errors;
-    EXPECT_EQ(CountOf(outcome.errors, "\n"), 1) << outcome.errors;
+    // Nothing chosen: SDL's own fallback to a driver that shows nothing must not run the piece unseen.
+    // A display driver named but not reachable says the same.
+    const char* setups[] = {"unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER;",
+                            "unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=x11"};
+    for (const char* setup : setups) {
+        Outcome outcome = RunWithFault("--windowed", setup);
+        EXPECT_EQ(outcome.code, 1) << setup;
+        EXPECT_EQ(outcome.errors.rfind("tolvarin: no display available", 0), 0u) << outcome.errors;
+        EXPECT_EQ(CountOf(outcome.errors, "\n"), 1) << outcome.errors;
+    }
 }
 
 TEST_F(Faults, MissingFontFaceFallsBackWithOneWarning) {
