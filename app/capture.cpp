@@ -1,6 +1,7 @@
 #include "app/capture.h"
 
 #include "app/platform.h"
+#include "app/runtime.h"
 #include "music/music.h"
 #include "music/wav.h"
 #include "scenes/scenes.h"
@@ -59,29 +60,76 @@ void CaptureAdvanceTo(long long* position, long long target, std::vector<short>*
     }
 }
 
-void CaptureMarkSections() {
-    int order = MusicOrder();
-    if (RecordsSectionStart(order)) MarkSectionStartAt(order, MusicTime());
+// A live run draws tens of frames a second; its frames are taken to fall at 60 a second from the start of
+// the music, whatever rate a capture draws at, so every block is seen and sections start where it starts
+// them.
+static const int liveFps = 60;
+
+static long long LiveFramePosition(long long k) {
+    return CaptureFramePosition(0, liveFps, k);
 }
 
-static void ResetSectionClock() {
-    sectionOrder = -1;
+// Where the next start of the piece begins, in audio frames, and the frame the replay has in hand.
+static long long seekTarget = 0;
+static int seekFramePending = 0;
+static int seekOrder = 0;
+static double seekTime = 0.0;
+
+// Drawn into the back buffer and never shown: the next frame clears it.
+static void DrawUnshownFrame(int order, double time) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    RunTimelineAt(order, time);
+}
+
+// Each frame is replayed once the next one is known, so the last stays in hand.
+static void ReplayFrame(int order, double time, void*) {
+    if (seekFramePending) AdvanceTimeline(seekOrder, seekTime);
+    seekFramePending = 1;
+    seekOrder = order;
+    seekTime = time;
+}
+
+void SetSeekTarget(long long target) {
+    seekTarget = target;
+}
+
+void ReplaySeek() {
+    // The values the piece starts with; the loading screen has just set brightness to the same 1.0.
+    sectionOrder = 0;
     sectionStartTime = 0.0f;
+    brightness = 1.0f;
+    animTime = spinAngle = swayValue = 0.0f;
+    seekFramePending = 0;
+    if (seekTarget > 0) MusicWalkPositions(LiveFramePosition(1), seekTarget, ReplayFrame, nullptr);
+    seekTarget = 0;
+    if (!seekFramePending) return;
+    seekFramePending = 0;
+    // Drawn, not only replayed: the random generator and the GL switches come out as this frame leaves them.
+    DrawUnshownFrame(seekOrder, seekTime);
+}
+
+// The live frames strictly between two capture frames, replayed without drawing; the last of them is
+// drawn unshown when it belongs to another schedule row than the frame drawn last, because the random
+// generator and the GL switches a frame leaves differ from row to row, not from frame to frame.
+static void ReplayLiveFrames(long long* position, long long after, long long before,
+                             const ScheduleRow** lastRow) {
+    for (long long k = after / LiveFramePosition(1) + 1; LiveFramePosition(k) < before; k++) {
+        CaptureAdvanceTo(position, LiveFramePosition(k), nullptr);
+        tickPosition = *position;
+        int order = MusicOrder();
+        double time = MusicTime();
+        if (LiveFramePosition(k + 1) >= before && &FindScheduleRow(order) != *lastRow) {
+            DrawUnshownFrame(order, time);
+            *lastRow = &FindScheduleRow(order);
+        } else {
+            AdvanceTimeline(order, time);
+        }
+    }
 }
 
 void PrepareLiveStart(double seconds) {
-    MusicSelectDevice(DeviceManual);
-    MusicInit();
-    MusicPlay();
-    ResetSectionClock();
-    long long position = 0, end = (long long)(seconds * captureRate);
-    // A live run at 60 frames a second sees every block at least once.
-    for (long long k = 0; CaptureFramePosition(0, 60, k) <= end; k++) {
-        CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
-        CaptureMarkSections();
-    }
-    MusicStop();
-    MusicSelectDevice(DeviceSdl);
+    SetSeekTarget((long long)(seconds * captureRate));
     MusicStartAt(seconds);
 }
 
@@ -279,10 +327,11 @@ int RunCapture(const AppOptions* options) {
         MusicSelectDevice(DeviceManual);
         InitGlState(&window);
         keepRunning = 1;
-        GenerateTextures();
-        firstFrameDone = 1;
-        MusicPlay();
-        ResetSectionClock();
+        // The frames before the range are replayed as a live run would have drawn them.
+        SetSeekTarget(fromFrame);
+        StartPiece();
+        // A range that starts later has had its last replayed frame drawn.
+        const ScheduleRow* lastRow = fromFrame > 0 ? &FindScheduleRow(frameOrder) : nullptr;
 
         Encoder encoder;
         if (!exportPath.empty() && !StartEncoder(&encoder, options, audioFile, PartialName(exportPath))) {
@@ -292,11 +341,6 @@ int RunCapture(const AppOptions* options) {
 
         long long position = 0;
         PlatformSetTickSource(CaptureTickSource);
-        // Frames before the range are not drawn, but the section clock sees them as a live run would.
-        for (long long k = 0; ok && CaptureFramePosition(0, options->fps, k) < fromFrame; k++) {
-            CaptureAdvanceTo(&position, CaptureFramePosition(0, options->fps, k), nullptr);
-            CaptureMarkSections();
-        }
         CaptureAdvanceTo(&position, fromFrame, nullptr);
 
         std::vector<unsigned char> pixels((size_t)options->width * options->height * 4);
@@ -308,9 +352,14 @@ int RunCapture(const AppOptions* options) {
                 ok = 0;
                 break;
             }
-            CaptureAdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, k), nullptr);
+            long long at = CaptureFramePosition(fromFrame, options->fps, k);
+            if (k > 0)
+                ReplayLiveFrames(&position, CaptureFramePosition(fromFrame, options->fps, k - 1), at,
+                                 &lastRow);
+            CaptureAdvanceTo(&position, at, nullptr);
             tickPosition = position;
             DrawFrame();
+            lastRow = &FindScheduleRow(frameOrder);
             glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             PlatformSwapBuffers();
             if (!framesDir.empty()) {

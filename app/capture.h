@@ -16,12 +16,17 @@ unsigned CaptureTicks(long long position);
 // what it plays to heard unless that is null.
 void CaptureAdvanceTo(long long* position, long long target, std::vector<short>* heard);
 
-// Records the section start that a live frame at the current song position would record.
-void CaptureMarkSections();
+// Where the next start of the piece begins, in audio frames (0: at the beginning).
+void SetSeekTarget(long long target);
+
+// Run by the first frame once the textures exist: replays without drawing the frames a live run at 60
+// frames a second draws before the seek target, so the section clock, brightness and the animation
+// values come out as it leaves them, then draws the last of them unshown for the random generator and
+// the GL switches.
+void ReplaySeek();
 
 // Runs the capture that options describe; the process exit code (2 for bad paths).
 int RunCapture(const AppOptions* options);
 
-// Brings the section clock to where a live run that had played up to seconds would have it, by
-// playing the song silently to there; the music is stopped again afterwards.
+// Has the live run start seconds into the audio, in the state the piece has there.
 void PrepareLiveStart(double seconds);

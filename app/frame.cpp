@@ -1,6 +1,7 @@
 // The message loop and the frame driver: one frame per turn of the loop while the window is visible.
 #include "app/window.h"
 
+#include "app/capture.h"
 #include "app/platform.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
@@ -38,12 +39,17 @@ void PaintFrame(AppWindow* window) {
     PlatformSwapBuffers();
 }
 
+void StartPiece() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GenerateTextures();
+    ReplaySeek();
+    firstFrameDone = 1;
+    MusicPlay();
+}
+
 void DrawFrame() {
     if (firstFrameDone == 0) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        GenerateTextures();
-        firstFrameDone = 1;
-        MusicPlay();
+        StartPiece();
     } else if (rebuildTextures) {
         // The screen-mode toggle re-created the context; the music plays on meanwhile.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

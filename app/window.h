@@ -54,3 +54,4 @@ int WindowProc(AppWindow* window, const struct PlatformMessage* message); // one
 void RunMessageLoop(AppWindow* window);    // until the quit message
 void PaintFrame(AppWindow* window);        // the paint branch: Escape test, DrawFrame, swap
 void DrawFrame();                          // one frame; the first also builds textures and starts music
+void StartPiece();                         // the first frame's part: clear, textures, a seek's replay, music

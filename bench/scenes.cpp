@@ -2,10 +2,10 @@
 //
 // The song is walked at 60 frames a second on the manual audio device, exactly as a capture does;
 // every 20th frame is drawn and timed (drawing plus glFinish, so the rasteriser's work counts), the
-// others only keep the section clock. Figures are printed as "bench NAME VALUE UNIT".
+// others are replayed without drawing. Figures are printed as "bench NAME VALUE UNIT".
 //
 // Naming rows on the command line (bench_scenes wall.0 credits) draws and reports only those, which
-// keeps a profile of one scene free of the others.
+// keeps a profile of one scene free of the others; "seek" reports the live start 260 s in.
 #include "app/capture.h"
 #include "app/gl_state.h"
 #include "app/platform.h"
@@ -108,13 +108,13 @@ int main(int argc, char** argv) {
     for (long long k = 1; keepRunning; k++) {
         CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
         if (k % 20 != 0) {
-            CaptureMarkSections();
+            AdvanceTimeline(MusicOrder(), MusicTime());
             if (MusicTime() > 267000.0) break;
             continue;
         }
         std::string name = RowName(FindScheduleRow(MusicOrder()));
         if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
-            CaptureMarkSections();
+            AdvanceTimeline(MusicOrder(), MusicTime());
             if (MusicTime() > 267000.0) break;
             continue;
         }
@@ -138,6 +138,24 @@ int main(int argc, char** argv) {
         std::printf("bench scene.%s.main_cpu_ms %.2f ms\n", name.c_str(), Percentile(mainTimes[name], 0.5));
     }
     MusicStop();
+
+    // A live start 260 s in (--start 260): what the first frame adds to the textures. The replay of the
+    // skipped frames with its one unshown frame, then the music's silent mixing up to the start.
+    if (only.empty() || std::find(only.begin(), only.end(), "seek") != only.end()) {
+        MusicInit();
+        Clock::time_point start = Clock::now();
+        PrepareLiveStart(260.0);
+        ReplaySeek();
+        glFinish();
+        double replayMs = MsSince(start);
+        start = Clock::now();
+        MusicPlay();
+        double musicMs = MsSince(start);
+        std::printf("bench startup.seek_260_replay_ms %.1f ms\n", replayMs);
+        std::printf("bench startup.seek_260_music_ms %.1f ms\n", musicMs);
+        MusicStop();
+        MusicStartAt(0);
+    }
     DestroyAppWindow(&window);
     PlatformShutdown();
     return 0;

@@ -1,9 +1,12 @@
 #include "app/capture.h"
 #include "tests/app/run_program.h"
+#include "tests/support/png_read.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,105 @@ TEST(Capture, SameRangeGivesTheSameFramesAndAudio) {
     // 0.25 s at 44,100 Hz, 4 bytes a frame, behind the 44-byte header.
     EXPECT_EQ(audio.size(), 44u + 11025u * 4u);
     fs::remove_all(fs::path(first).parent_path());
+}
+
+// --from or --to for audio frame `frame`: a quarter frame beyond it, so the conversion back truncates to it.
+std::string AtFrame(long long frame) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9f", (frame + 0.25) / 44100.0);
+    return text;
+}
+
+std::string FramePath(const std::string& dir, long long k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
+    return dir + name;
+}
+
+// Two captured pictures of one moment: the same bytes, or, where llvmpipe's rounding depends on what
+// was drawn before (flat-shaded colours kept among the vertex attributes), at most one level apart on
+// all but 0.1 % of the pixels.
+void ExpectSamePicture(const std::string& a, const std::string& b) {
+    ASSERT_TRUE(fs::exists(a)) << a;
+    ASSERT_TRUE(fs::exists(b)) << b;
+    if (Slurp(a) == Slurp(b)) return;
+    int widthA = 0, heightA = 0, widthB = 0, heightB = 0;
+    std::vector<unsigned char> pixelsA = ReadPng(a, &widthA, &heightA),
+                               pixelsB = ReadPng(b, &widthB, &heightB);
+    ASSERT_EQ(pixelsA.size(), pixelsB.size()) << a << " " << b;
+    ASSERT_FALSE(pixelsA.empty()) << a;
+    size_t apart = 0;
+    for (size_t p = 0; p < pixelsA.size(); p += 3) {
+        int most = 0;
+        for (int c = 0; c < 3; c++) most = std::max(most, std::abs(pixelsA[p + c] - pixelsB[p + c]));
+        if (most > 1) apart++;
+    }
+    EXPECT_LE(apart * 1000, pixelsA.size() / 3)
+        << apart << " pixels more than one level apart: " << a << " " << b;
+}
+
+// A moment of the piece: an audio frame on the 60-a-second grid of a live run.
+struct Moment {
+    const char* name;
+    long long gridFrame; // audio frame 735 x gridFrame
+};
+
+// First frames of sections take their state from the section before; the others from their own.
+const Moment moments[] = {
+    {"TitleFadingDown", 300},           // 5.0 s, order 1
+    {"TitleFadeInFirstFrame", 436},     // order 2: the section starts at this frame, brightness 0
+    {"TitleWithText", 1800},            // 30.0 s
+    {"Space", 2700},                    // 45.0 s
+    {"Wheel", 3900},                    // 65.0 s: animTime, spinAngle, swayValue
+    {"TowerVariant1FirstFrame", 4417},  // brightness as the wheel left it
+    {"BubbleVariant2FirstFrame", 6816}, // 113.6 s: brightness as bubble variant 1 left it
+    {"BubbleVariant2", 7200},           // 120.0 s
+    {"TerrainVariant0FirstFrame", 7961},
+    {"TerrainVariant0Holding", 8550}, // 142.5 s: brightness held from the last frame below 1.3
+    {"WallVariant1", 9600},           // 160.0 s
+    {"WalkerFirstFrame", 11165},      // the first trees continue the generator of the wall's last frame
+    {"Credits", 13500},               // 225.0 s
+    {"ClosingWithTexts", 15000},      // 250.0 s
+};
+
+class CaptureMoment : public ::testing::TestWithParam<Moment> {};
+
+// A capture that starts at a moment draws what a capture running since two seconds before draws there.
+TEST_P(CaptureMoment, StartingThereDrawsWhatRunningThroughDraws) {
+    const Moment& m = GetParam();
+    long long at = 735 * m.gridFrame;
+    std::string single = Scratch((std::string(m.name) + ".single").c_str());
+    std::string through = Scratch((std::string(m.name) + ".through").c_str());
+    const std::string size = " --size 64x48";
+    ASSERT_EQ(
+        RunTolvarin("--frames " + single + " --from " + AtFrame(at) + " --to " + AtFrame(at + 1) + size), 0);
+    ASSERT_EQ(RunTolvarin("--frames " + through + " --from " + AtFrame(at - 2 * 44100) + " --to " +
+                          AtFrame(at + 1) + size),
+              0);
+    ExpectSamePicture(FramePath(single, 0), FramePath(through, 120));
+    fs::remove_all(single);
+    fs::remove_all(through);
+}
+
+INSTANTIATE_TEST_SUITE_P(Piece, CaptureMoment, ::testing::ValuesIn(moments),
+                         [](const ::testing::TestParamInfo<Moment>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A capture at one frame a second replays the 59 frames between as a live run draws them: each picture is
+// the one a capture at 60 frames a second draws at the same audio moment. The ranges hold a change of
+// scene (the wheel to the tower, which keeps the wheel's brightness), a section start (order 16) and a
+// fade that holds its last value.
+TEST(Capture, OneFrameASecondDrawsWhatSixtyDraw) {
+    const char* ranges[] = {"--from 72 --to 76", "--from 100 --to 104", "--from 140 --to 144"};
+    for (const char* range : ranges) {
+        std::string slow = Scratch("slow"), fast = Scratch("fast");
+        ASSERT_EQ(RunTolvarin("--frames " + slow + " --fps 1 --size 64x48 " + range), 0) << range;
+        ASSERT_EQ(RunTolvarin("--frames " + fast + " --fps 60 --size 64x48 " + range), 0) << range;
+        for (long long k = 0; k < 4; k++) ExpectSamePicture(FramePath(slow, k), FramePath(fast, 60 * k));
+        fs::remove_all(slow);
+        fs::remove_all(fast);
+    }
 }
 
 TEST(Capture, InterruptedExportLeavesNoFile) {

@@ -2,8 +2,10 @@
 // keys at awkward moments. Each run must end cleanly, say what went wrong once, and leave nothing behind.
 #include "app/capture.h"
 #include "app/platform.h"
+#include "app/runtime.h"
 #include "app/window.h"
 #include "music/music.h"
+#include "scenes/scenes.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -134,6 +136,10 @@ struct Watch {
     int quitPushed = 0;
     int escapeAtCall = -1, closeAtCall = -1;
     int callsAfterLoading = 0;
+    // What the first frame drawn left, seen at the next paint; the run is closed there when asked.
+    int closeAfterFirstFrame = 0;
+    float brightnessAfterFirstFrame = -1;
+    int sectionAfterFirstFrame = -1;
 };
 Watch watch;
 
@@ -147,7 +153,11 @@ void PushEvent(Uint32 type, SDL_Keycode key = 0, Uint16 mod = 0) {
 
 unsigned WatchingTicks() {
     int call = ++watch.calls;
-    if (firstFrameDone) watch.callsAfterLoading++;
+    if (firstFrameDone && ++watch.callsAfterLoading == 1) {
+        watch.brightnessAfterFirstFrame = brightness;
+        watch.sectionAfterFirstFrame = sectionOrder;
+        if (watch.closeAfterFirstFrame) PushEvent(SDL_QUIT);
+    }
     double time = MusicTime();
     if (time < watch.lastTime) watch.timeWentBack++;
     if (time > 0) watch.lastTime = time;
@@ -206,6 +216,33 @@ TEST(LiveFaults, WithOrWithoutASoundDeviceThePieceEndsByItself) {
     }
     if (saved != nullptr) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
+}
+
+// A live run started in bubble variant 2, which writes no brightness, shows the brightness variant 1
+// wrote on its last frame, as a run from the beginning would (not the loading screen's 1.0).
+TEST(LiveFaults, StartLaterIsInTheStateOfThePiece) {
+    struct Frames {
+        long long count = 0;
+        double orderSeventeenStart = -1, lastTime = 0;
+    } frames;
+    const long long start = 5009760; // 113.6 s: the first frame of order 18 at 60 frames a second
+    MusicWalkPositions(
+        735, start,
+        [](int order, double time, void* data) {
+            Frames* f = static_cast<Frames*>(data);
+            if (order == 17 && f->orderSeventeenStart < 0) f->orderSeventeenStart = time;
+            f->lastTime = time;
+        },
+        &frames);
+    ASSERT_GT(frames.orderSeventeenStart, 0);
+    float expected = 1 - (float)(frames.lastTime - frames.orderSeventeenStart) / 13000;
+
+    Watch script;
+    script.closeAfterFirstFrame = 1;
+    EXPECT_EQ(RunLive(script, start / 44100.0), 0);
+    EXPECT_EQ(watch.sectionAfterFirstFrame, 17);
+    EXPECT_FLOAT_EQ(watch.brightnessAfterFirstFrame, expected);
+    EXPECT_NEAR(expected, 0.47, 0.01); // order 17 lasts about 6.9 s
 }
 
 TEST(LiveFaults, RepeatedToggleKeepsTheMusicGoing) {
