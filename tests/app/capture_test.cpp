@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,10 @@ const Moment moments[] = {
     {"Credits", 13500},               // 225.0 s
     {"ClosingWithTexts", 15000},      // 250.0 s
 };
+
+void PrintTo(const Moment& m, std::ostream* out) {
+    *out << m.name;
+}
 
 class CaptureMoment : public ::testing::TestWithParam<Moment> {};
 
