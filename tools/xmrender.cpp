@@ -20,13 +20,16 @@ static const double maxSeconds = 21600.0;
 enum { BlocksPerWrite = 64 };
 
 static void PrintUsage(FILE* to) {
-    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--clock] [--dump-module OUT.xm] [FILE.xm]\n"
+    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--clock] [--levels] [--dump-module OUT.xm]\n"
+                "                [FILE.xm]\n"
                 "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM of the first S seconds; it is\n"
                 "                       written as OUT.wav.part and renamed when complete\n"
                 "  --seconds S          how much to render, 0 to 21600 (6 hours, about the most a WAV file\n"
                 "                       holds; default: until the song clock passes 267,000 ms for the\n"
                 "                       embedded song, 300 s for a file)\n"
                 "  --clock              print 'order N row R ms T' when each new order is first heard\n"
+                "  --levels             print each order's level, stereo correlation and pitch classes as\n"
+                "                       it ends, then the level of the last 1.5 s\n"
                 "  --dump-module OUT.xm write the module's bytes\n"
                 "  FILE.xm              the module to play (default: the embedded song); with no option\n"
                 "                       it is only loaded, to check that it can be played\n");
@@ -76,9 +79,103 @@ static int WriteFile(const char* path, const unsigned char* bytes, size_t size) 
     return ok;
 }
 
+// The mix measured as it is heard, so that a change to a song can be compared section by section: a line
+// each time an order ends with its level, how alike the two sides are and which notes it plays, and at the
+// end the level of the last 1.5 s. Memory stays constant however long the render.
+struct LevelMeter {
+    int tuned[256]; // 1 for an instrument the module plays at more than four notes (not a drum or noise)
+    int order;      // the order being measured; -1 before the first block
+    uint32_t startMs;
+    double leftLeft, rightRight, leftRight;
+    int64_t frames;
+    double tail[128]; // sums of squares of the last blocks, a ring
+    int tailBlocks, tailNext, tailFilled;
+};
+
+static double Decibels(double sumSquares, double values) {
+    return values > 0 && sumSquares > 0 ? 10.0 * log10(sumSquares / values / (32768.0 * 32768.0)) : -200.0;
+}
+
+static void StartLevels(LevelMeter* meter, const Song* song) {
+    memset(meter, 0, sizeof *meter);
+    meter->order = -1;
+    static unsigned char seen[256][97];
+    memset(seen, 0, sizeof seen);
+    for (int p = 0; p < song->patternCount; p++)
+        for (int i = 0; i < song->patterns[p].rows * song->channelCount; i++) {
+            const PatternCell& cell = song->patterns[p].cells[i];
+            if (cell.note >= 1 && cell.note <= 96 && !seen[cell.instrument][cell.note]++)
+                meter->tuned[cell.instrument]++;
+        }
+    for (int& t : meter->tuned) t = t > 4;
+    int blockFrames = BlockFramesForRate(outputRate);
+    meter->tailBlocks = (int)((1.5 * outputRate + blockFrames - 1) / blockFrames);
+    if (meter->tailBlocks > 128) meter->tailBlocks = 128;
+}
+
+// One order's line: the pitch classes it strikes on tuned instruments, most used first.
+static void PrintOrderLevel(const Song* song, const LevelMeter* meter) {
+    static const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    double correlation = meter->leftLeft > 0 && meter->rightRight > 0
+                             ? meter->leftRight / sqrt(meter->leftLeft * meter->rightRight)
+                             : 1.0;
+    printf("order %d pattern %d ms %u level %.1f dB correlation %.2f notes", meter->order,
+           song->orderTable[meter->order], meter->startMs,
+           Decibels(meter->leftLeft + meter->rightRight, 2.0 * meter->frames), correlation);
+    int counts[12] = {0};
+    const Pattern& pattern = song->patterns[song->orderTable[meter->order]];
+    for (int i = 0; i < pattern.rows * song->channelCount; i++) {
+        const PatternCell& cell = pattern.cells[i];
+        if (cell.note >= 1 && cell.note <= 96 && meter->tuned[cell.instrument])
+            counts[(cell.note - 1) % 12]++;
+    }
+    for (;;) {
+        int best = 0;
+        for (int pc = 1; pc < 12; pc++)
+            if (counts[pc] > counts[best]) best = pc;
+        if (!counts[best]) break;
+        printf(" %s:%d", names[best], counts[best]);
+        counts[best] = 0;
+    }
+    printf("\n");
+}
+
+// A block counts for the order it ends in, as the block clock reports it.
+static void MeasureBlock(const Song* song, LevelMeter* meter, const PositionRecord& record, const short* pcm,
+                         int frames) {
+    if (record.order != meter->order) {
+        if (meter->order >= 0) PrintOrderLevel(song, meter);
+        meter->order = record.order;
+        meter->startMs = record.timeMs;
+        meter->leftLeft = meter->rightRight = meter->leftRight = 0;
+        meter->frames = 0;
+    }
+    double squares = 0;
+    for (int i = 0; i < frames; i++) {
+        double left = pcm[2 * i], right = pcm[2 * i + 1];
+        meter->leftLeft += left * left;
+        meter->rightRight += right * right;
+        meter->leftRight += left * right;
+        squares += left * left + right * right;
+    }
+    meter->frames += frames;
+    meter->tail[meter->tailNext] = squares;
+    meter->tailNext = (meter->tailNext + 1) % meter->tailBlocks;
+    if (meter->tailFilled < meter->tailBlocks) meter->tailFilled++;
+}
+
+static void FinishLevels(const Song* song, const LevelMeter* meter) {
+    if (meter->order >= 0) PrintOrderLevel(song, meter);
+    double tail = 0;
+    for (int i = 0; i < meter->tailFilled; i++) tail += meter->tail[i];
+    printf("last 1.5 s level %.1f dB\n",
+           Decibels(tail, 2.0 * (double)meter->tailFilled * BlockFramesForRate(outputRate)));
+}
+
 // Renders wantFrames (all of them, or for -1 until the embedded song's clock passes its end), printing
-// the clock when asked and appending the audio to wav unless it is null; 0 when writing failed.
-static int RenderSong(Song* song, int64_t wantFrames, int clock, WavStream* wav) {
+// the clock when asked, measuring into levels and appending the audio to wav unless they are null; 0 when
+// writing failed.
+static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* levels, WavStream* wav) {
     int blockFrames = BlockFramesForRate(outputRate);
     static short pcm[BlocksPerWrite * 1024 * 2]; // a block is 884 frames at 44,100 Hz
     int64_t rendered = 0;
@@ -94,6 +191,7 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, WavStream* wav)
             PositionRecord record = RenderBlock(song, pcm + batch * 2);
             int64_t take = blockFrames;
             if (wantFrames >= 0 && rendered + batch + take > wantFrames) take = wantFrames - rendered - batch;
+            if (levels) MeasureBlock(song, levels, record, pcm + batch * 2, (int)take);
             batch += take;
             if (clock && record.order != lastOrder) {
                 printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
@@ -109,7 +207,7 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, WavStream* wav)
 
 // The audio goes to path.part, block by block, and gets its name only when complete; anything that
 // fails removes the partial file. Returns the exit status.
-static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clock) {
+static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clock, LevelMeter* levels) {
     // Renaming over anything but a regular file (a device such as /dev/null) would replace it.
     struct stat target;
     if (stat(path, &target) == 0 && !S_ISREG(target.st_mode)) {
@@ -127,7 +225,7 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
     // A file grown past the size limit is a write error to report, not a reason to be killed.
     signal(SIGXFSZ, SIG_IGN);
     WavStream wav;
-    int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, &wav);
+    int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, levels, &wav);
     if (wav.file && !WavEnd(&wav)) ok = 0;
     if (ok && rename(partPath, path) != 0) {
         wav.error = errno;
@@ -142,7 +240,7 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
 }
 
 static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t moduleSize, int isFile,
-               double seconds, const char* wavPath, const char* dumpPath, int clock) {
+               double seconds, const char* wavPath, const char* dumpPath, int clock, int levels) {
     if (dumpPath && !WriteFile(dumpPath, moduleBytes, moduleSize)) {
         fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", dumpPath, strerror(errno));
         return 1;
@@ -157,8 +255,8 @@ static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t 
     if (songLoadNotice) fprintf(stderr, "xmrender: %s: %s\n", moduleName, songLoadNotice);
 
     int status = 0;
-    // Without --wav or --clock there is nothing to render: loading the module was the whole check.
-    if (wavPath || clock) {
+    // Without --wav, --clock or --levels there is nothing to render: loading the module was the whole check.
+    if (wavPath || clock || levels) {
         StartOfflineRender(song, outputRate);
         // The embedded song runs, as in the demo, until its clock passes the end; a file for 300 s.
         int64_t wantFrames = -1;
@@ -166,10 +264,13 @@ static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t 
             wantFrames = (int64_t)llround(seconds * outputRate);
         else if (isFile)
             wantFrames = (int64_t)300 * outputRate;
+        static LevelMeter meter;
+        if (levels) StartLevels(&meter, song);
         if (wavPath)
-            status = RenderToWav(song, wavPath, wantFrames, clock);
+            status = RenderToWav(song, wavPath, wantFrames, clock, levels ? &meter : nullptr);
         else
-            RenderSong(song, wantFrames, clock, nullptr);
+            RenderSong(song, wantFrames, clock, levels ? &meter : nullptr, nullptr);
+        if (levels) FinishLevels(song, &meter);
     }
     FreeSong(song);
     SetMemoryFileBytes(nullptr, 0);
@@ -181,7 +282,7 @@ int main(int argc, char** argv) {
     const char* dumpPath = nullptr;
     const char* modulePath = nullptr;
     double seconds = -1.0;
-    int clock = 0;
+    int clock = 0, levels = 0;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
@@ -189,6 +290,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (!strcmp(arg, "--clock")) {
             clock = 1;
+        } else if (!strcmp(arg, "--levels")) {
+            levels = 1;
         } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds")) {
             if (i + 1 >= argc) {
                 fprintf(stderr, "xmrender: %s needs a value\n", arg);
@@ -246,8 +349,8 @@ int main(int argc, char** argv) {
         moduleBytes = embeddedSong;
         moduleSize = embeddedSongSize;
     }
-    int status =
-        Run(moduleName, moduleBytes, moduleSize, modulePath != nullptr, seconds, wavPath, dumpPath, clock);
+    int status = Run(moduleName, moduleBytes, moduleSize, modulePath != nullptr, seconds, wavPath, dumpPath,
+                     clock, levels);
     free(fileBytes);
     return status;
 }
