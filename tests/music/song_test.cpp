@@ -260,4 +260,66 @@ TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
     EXPECT_LT(std::fabs(20.0 * std::log10(left / right)), 3.0) << "left and right within 3 dB";
 }
 
+// Simulated row by row as the demo plays it: when a new order starts and its pattern leaves a channel
+// empty at row 0 (no note, no key off, no volume or effect that carries the old note on), the note still
+// sounding there must be gone within 16 rows, unless the pattern strikes a new note on that channel first.
+// A pattern follows different patterns in different orders, so a held note would hang over chords it was
+// never written for.
+TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
+    SKIP_WITHOUT_SONG();
+    SetMemoryFileBytes(nullptr, 0);
+    UseMemoryFileSource();
+    Song* song = LoadSong(nullptr);
+    ASSERT_NE(song, nullptr) << songLoadError;
+    StartOfflineRender(song, 44100);
+    const int blockFrames = BlockFramesForRate(44100);
+    const int channelCount = song->channelCount;
+    std::vector<short> pcm((size_t)blockFrames * 2);
+    struct Watch {
+        bool on;
+        int note;
+    };
+    std::vector<Watch> watch(channelCount, Watch{false, 0});
+    auto audible = [](int c) {
+        const Voice* voice = channels[c].voice;
+        return voice && voice->sample && voice->volume >= 2; // of 127: about 36 dB under a full note
+    };
+    int order = -1, row = 0;
+    std::vector<std::string> rings;
+    PositionRecord record = {};
+    while (record.timeMs <= 267000 && order < song->songLength) {
+        record = RenderBlock(song, pcm.data());
+        const Pattern& pattern = song->patterns[song->orderTable[record.order]];
+        if (record.order != order) {
+            order = record.order;
+            row = record.row;
+            for (int c = 0; c < channelCount; c++) {
+                const PatternCell& cell = pattern.cells[c];
+                bool empty =
+                    !cell.note && !cell.instrument && !cell.volume && !cell.effect && !cell.parameter;
+                watch[c] = Watch{empty && audible(c), channels[c].note + 1};
+            }
+            continue;
+        }
+        for (int r = row + 1; r <= record.row && r < pattern.rows; r++)
+            for (int c = 0; c < channelCount; c++)
+                if (pattern.cells[r * channelCount + c].note) watch[c].on = false;
+        row = record.row;
+        for (int c = 0; c < channelCount; c++) {
+            if (!watch[c].on) continue;
+            if (!audible(c)) {
+                watch[c].on = false;
+            } else if (row >= 16) {
+                rings.push_back("order " + std::to_string(order) + " channel " + std::to_string(c) +
+                                " note " + std::to_string(watch[c].note));
+                watch[c].on = false;
+            }
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& r : rings) list += "\n  " + r;
+    EXPECT_TRUE(rings.empty()) << rings.size() << " notes ring on 16 rows into an order:" << list;
+}
+
 } // namespace

@@ -172,8 +172,8 @@ void WriteBass(const Track& track, int row, int instrument, const std::vector<Ch
 // every span starts a note on each channel with the volume given (0 keeps the sample's volume).
 void WriteChords(const std::vector<Track>& tracks, int row, int instrument,
                  const std::vector<ChordSpan>& progression, int centreNote, int volume);
-// Close voicing of a chord around the centre note, lowest first: with fewer voices than tones the fifth
-// goes first, then the root, since the colour tones carry the harmony.
+// Close voicing of a chord around the centre note, lowest first: with fewer voices than tones the root
+// goes first (the bass plays it), then the fifth, since the colour tones carry the harmony.
 std::vector<int> VoiceChord(const Chord& chord, int centreNote, int voices);
 // Chord hits in rhythm, one character per row: x strikes the chord, ^ releases it, . holds.
 void WriteChordHits(const std::vector<Track>& tracks, int row, int instrument,

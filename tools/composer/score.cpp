@@ -285,7 +285,10 @@ void WriteBass(const Track& track, int row, int instrument, const std::vector<Ch
 
 std::vector<int> VoiceChord(const Chord& chord, int centreNote, int voices) {
     std::vector<int> tones(chord.intervals, chord.intervals + chord.count);
-    if ((int)tones.size() > voices && tones.size() > 2 && tones[2] == 7) tones.erase(tones.begin() + 2);
+    // The bass has the root, so it goes first; then the fifth. A seventh chord on three voices is then
+    // its 3rd, 5th and 7th, never the root a semitone above the major seventh.
+    if ((int)tones.size() > voices) tones.erase(tones.begin());
+    if ((int)tones.size() > voices && tones.size() > 2 && tones[1] == 7) tones.erase(tones.begin() + 1);
     while ((int)tones.size() > voices) tones.erase(tones.begin());
     std::vector<int> notes;
     for (int t : tones) notes.push_back(NoteAtOrAbove(centreNote - 6, (chord.root + t) % 12));

@@ -48,6 +48,11 @@ std::vector<Track> Pads(XmPattern& p) {
     return {On(p, ChPadLow), On(p, ChPadMid), On(p, ChPadHigh)};
 }
 
+// Two chord voices under a lead: the guide tones only, so that the tune has room above them.
+std::vector<Track> ThinPads(XmPattern& p) {
+    return {On(p, ChPadLow), On(p, ChPadMid)};
+}
+
 std::string Bars(const std::string& bar, int count) {
     std::string text;
     for (int i = 0; i < count; i++) text += bar + " ";
@@ -66,14 +71,16 @@ int Line(XmPattern& p, int channel, int instrument, int row, const char* text) {
     return end;
 }
 
-// The same line at a fixed volume: echoes and doublings.
-// Echoes may run past the pattern's end; their tail is simply cut.
+// The same line at a fixed volume: echoes and doublings. An echo may run past the pattern's end, where
+// its tail is cut (the next pattern keys the channel off); one that ends inside is keyed off there, since
+// its last note would otherwise hold over whatever comes next.
 void LineAt(XmPattern& p, int channel, int instrument, int row, int volume, const char* text) {
     int end = WriteLine(On(p, channel), row, instrument, text);
     for (int r = row; r < end; r++) {
         XmCell* cell = CellAt(On(p, channel), r);
         if (cell->note >= 1 && cell->note <= 96) cell->volume = 0x10 + volume;
     }
+    if (!CellAt(On(p, channel), end)->note) CellAt(On(p, channel), end)->note = 97;
 }
 
 void Hits(XmPattern& p, int channel, int row, const std::string& text);
@@ -81,17 +88,17 @@ void Hits(XmPattern& p, int channel, int row, const std::string& text);
 const std::vector<KitPiece>& Kit() {
     static const std::vector<KitPiece> kit = {
         {'k', InsKick, 49, 0, 0, 0},
-        {'K', InsKick, 49, 64, 0, 0},
-        {'q', InsKick, 49, 34, 0, 0},
-        {'p', InsKick, 49, 44, 9, 0x02}, // started 512 frames in: the click without the boom
+        {'K', InsKick, 49, 54, 0, 0},
+        {'q', InsKick, 49, 28, 0, 0},
+        {'p', InsKick, 49, 38, 9, 0x02}, // started 512 frames in: the click without the boom
         {'s', InsSnare, 49, 0, 0, 0},
-        {'S', InsSnare, 49, 62, 0, 0},
+        {'S', InsSnare, 49, 64, 0, 0},
         {'g', InsSnare, 49, 16, 0, 0},
         {'d', InsSnare, 49, 20, 0xE, 0xD3}, // a late ghost, half a row behind
         {'z', InsSnare, 49, 28, 0xE, 0x93}, // two strokes a row
         {'Z', InsSnare, 49, 40, 0xE, 0x92}, // three strokes a row
         {'c', InsClap, 49, 0, 0, 0},
-        {'C', InsClap, 49, 62, 0, 0},
+        {'C', InsClap, 49, 64, 0, 0},
         {'h', InsClosedHat, 49, 0, 0, 0},
         {'H', InsClosedHat, 49, 48, 0, 0},
         {'i', InsClosedHat, 49, 18, 0, 0},
@@ -120,6 +127,14 @@ void Effect(XmPattern& p, int channel, int row, int effect, int parameter) {
     SetEffect(On(p, channel), row, effect, parameter);
 }
 
+// The level of a whole section, as global volume at row 0 (the hats' effect column carries it). The two
+// theme patterns and the climb set none: they take the level of what leads into them, so the same notes
+// sound as a first statement after the bridge and as the height of the piece after the breakdown's swell.
+const int Normal = 0x34, Breakdown = 0x28, Height = 0x3C;
+void Level(XmPattern& p, int level) {
+    Effect(p, ChHats, 0, 0x10, level);
+}
+
 // A crescendo or decrescendo written into the volume column, one step per row from row to end: a roll
 // strikes the note on every row, a held sound is struck once and only its volume moves.
 void Ramp(XmPattern& p, int channel, int instrument, int note, int row, int end, int from, int to,
@@ -142,7 +157,7 @@ XmPattern Intro() {
     Effect(p, ChKick, 0, 0xF, 6);
     Effect(p, ChSnare, 0, 0xF, 132);
     // The whole mix a little under full scale, so that the loudest grooves keep their headroom.
-    Effect(p, ChHats, 0, 0x10, 0x34);
+    Level(p, Normal);
     WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:16 Fmaj7:16"), N("C5"), 30);
     Line(p, ChColour, InsDrone, 0, "A2:32/32");
     Line(p, ChAnswer, InsBell, 0, "E5:2/48 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/44 G5:2 E5:4 C5:2/34 D5:2");
@@ -155,6 +170,7 @@ XmPattern Intro() {
 
 XmPattern Build() {
     XmPattern p = NewPattern(96);
+    Level(p, Normal);
     auto chords = ParseProgression("Am:16 F:16 C:16 G:16 Am:16 F:8 G:8");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 28);
     Hits(p, ChPerc, 0, "x");
@@ -176,6 +192,7 @@ XmPattern Build() {
 
 XmPattern Bridge() {
     XmPattern p = NewPattern(48);
+    Level(p, Normal);
     auto chords = ParseProgression("Dm7:16 F:16 Esus4:8 E:8");
     WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 30);
     Hits(p, ChPerc, 0, "x");
@@ -191,11 +208,14 @@ XmPattern Bridge() {
 }
 
 // ----- The main theme: A and its answer B (orders 4-6, again in the credits at 32-33) -----
+// The tune sits an octave above the chords in the pulse lead's hollow colour; the flute's counter-line
+// moves under it in long notes, and a crash marks each phrase.
 
-const char* ThemeA = "A4:3 C5:1 E5:4 D5:2 C5:2 B4:2 C5:2 | A4:6 G4:2 A4:4 C5:4 | E5:6 D5:2 D5:4 B4:2 G4:2 | "
-                     "G#4:2 B4:2";
-const char* ThemeB = "C5:4 F5:4 E5:2 D5:2 C5:4 | B4:4 D5:4 G5:6 F5:2 | E5:4 D5:2 C5:2 B4:2 C5:2 A4:4 | "
-                     "B4:2 G#4:2";
+const char* ThemeA =
+    "A5:3/46 C6:1 E6:4 D6:2 C6:2 B5:2 C6:2 | A5:6 G5:2 A5:4 C6:4 | E6:6 D6:2 D6:4 B5:2 G5:2 | "
+    "G#5:2 B5:2";
+const char* ThemeB = "C6:4/46 F6:4 E6:2 D6:2 C6:4 | B5:4 D6:4 G6:6 F6:2 | E6:4 D6:2 C6:2 B5:2 C6:2 A5:4 | "
+                     "B5:2 G#5:2";
 
 void FullGroove(XmPattern& p, int bars) {
     Hits(p, ChKick, 0, Bars("k...k...k...k...", bars) + "k.kk");
@@ -207,14 +227,12 @@ XmPattern ThemeAPattern() {
     XmPattern p = NewPattern(52);
     auto chords = ParseProgression("Am:16 F:16 C:8 G:8 E:4");
     FullGroove(p, 3);
-    Hits(p, ChPerc, 0, "x");
-    Hits(p, ChPerc, 48, "T.m.");
+    Hits(p, ChPerc, 0, "x............... x............... x............... T.m.");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
-    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
-    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 1", 2, 20);
-    Line(p, ChLead, InsSawLead, 0, ThemeA);
-    LineAt(p, ChAnswer, InsSawLead, 3, 16, ThemeA);
-    Line(p, ChColour, InsChoir, 0, "E5:16/22 A5:16 G5:16 G#5:4");
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 24);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 1", 2, 20);
+    Line(p, ChLead, InsPulseLead, 0, ThemeA);
+    Line(p, ChAnswer, InsFlute, 0, "C5:12/32 E5:4 | F5:8 E5:4 C5:4 | E5:8 D5:8 | E5:2 r:2");
     return p;
 }
 
@@ -222,32 +240,33 @@ XmPattern ThemeBPattern() {
     XmPattern p = NewPattern(52);
     auto chords = ParseProgression("F:16 G:16 Em:8 Am:8 E7:4");
     FullGroove(p, 3);
-    Hits(p, ChPerc, 0, "x");
-    Hits(p, ChPerc, 40, "y...y...T.mt");
+    Hits(p, ChPerc, 0, "x............... x............... x.......y...T.mt");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
-    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
-    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A4"), "0 1 2 3", 2, 20);
-    Line(p, ChLead, InsSawLead, 0, ThemeB);
-    LineAt(p, ChAnswer, InsSawLead, 3, 16, ThemeB);
-    Line(p, ChColour, InsChoir, 0, "A5:16/26 B5:16 G5:8 A5:8 G#5:4");
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 24);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 3", 2, 20);
+    Line(p, ChLead, InsPulseLead, 0, ThemeB);
+    Line(p, ChAnswer, InsFlute, 0, "A5:8/32 F5:8 | G5:8 D5:8 | E5:4 G5:4 A5:4 E5:4 | D5:2 r:2");
     return p;
 }
 
-// ----- Space: airy arpeggios over light drums (orders 7, 21, 31) -----
+// ----- Space: airy arpeggios, no kick and no bass (orders 7, 21, and the breakdown at 31) -----
 
 XmPattern Space() {
     XmPattern p = NewPattern(64);
+    Level(p, Breakdown);
     auto chords = ParseProgression("Fmaj7:16 Em7:16 Dm7:16 Esus4:8 E:8");
-    Hits(p, ChKick, 0, Bars("k.......k.......", 3) + "k.......k...k.k.");
-    Hits(p, ChSnare, 0, Bars("........r.......", 3) + "........r...r.rr");
+    Hits(p, ChSnare, 0, Bars("........l.......", 3) + "........l...r.rr");
     Hits(p, ChHats, 0, Bars("i.i.i.i.i.i.i.i.", 4));
-    Hits(p, ChPerc, 0, Bars("y...y...y...y...", 4));
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.............R.", 0);
-    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 24);
+    Hits(p, ChPerc, 0, Bars("y.......y.......", 4));
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 22);
     WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C4"), "0 1 2 3 4 5 6 7", 1, 20);
     Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
     Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 E6:16");
     Line(p, ChColour, InsWind, 0, "A4:64/22");
+    // The last bar swells into what follows: the band comes back up past its normal level, so that
+    // after the breakdown the theme arrives at the height of the piece.
+    // Global volume slides five steps a row at speed 6.
+    for (int r = 63 - (Height - Breakdown) / 5; r < 63; r++) Effect(p, ChHats, r, 17, 0x10);
     return p;
 }
 
@@ -255,6 +274,7 @@ XmPattern Space() {
 
 XmPattern Swell() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     auto chords = ParseProgression("Dm7:16 F:16 G:16 E:4");
     // A step louder every row; each chord starts where the slide has brought the one before.
     WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 0);
@@ -281,13 +301,14 @@ XmPattern Swell() {
 
 XmPattern Tower() {
     XmPattern p = NewPattern(64);
+    Level(p, Normal);
     auto chords = ParseProgression("Am7:16 Cmaj7:16 D9:16 Fmaj7:8 E7:8");
     Hits(p, ChKick, 0, Bars("k...k...k...k...", 3) + "k...k...k...k.kk");
     Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......cCsS");
     Hits(p, ChHats, 0, Bars("hihohihohihohiho", 4));
     Hits(p, ChPerc, 0, "x");
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.RR.R8RR.R.R8.R", 0);
-    WriteChordHits(Pads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
+    WriteChordHits(ThinPads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
     Line(p, ChLead, InsSawLead, 0,
          "A4:2/46 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
          "D5:2 A5:2 .:2 F#5:2 D5:2 .:2 C5:2 D5:2 | C5:4 A4:4 B4:4 G#4:4");
@@ -300,11 +321,12 @@ XmPattern Tower() {
 
 XmPattern WheelA() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     auto chords = ParseProgression("Am:16 Fmaj7:16 G:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... y...y...y...y... x............... Tmtt");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.RbR.R8R.5.", 0);
-    WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x...x.", 20);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
+    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "..x...x...x...x.", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "E5:2/46 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
          "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
@@ -316,11 +338,12 @@ XmPattern WheelA() {
 
 XmPattern WheelB() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     auto chords = ParseProgression("Dm7:16 Am:16 Bbmaj7:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
-    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.RbR.R8R.5.", 0);
-    WriteChordHits(Pads(p), 0, InsOrgan, chords, N("C5"), "..x...x...x..x.x", 20);
+    WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
+    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "..x...x...x..x.x", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "F5:2/46 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
          "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
@@ -338,8 +361,9 @@ XmPattern Climb() {
     Hits(p, ChSnare, 0, Bars("....c...", 5) + "..g.c.g.zzzzZZZZ");
     Hits(p, ChHats, 0, Bars("hiHi", 14));
     Hits(p, ChPerc, 0, "x");
-    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("C2"), "R.R8R.R8", 0);
-    WriteChords(Pads(p), 0, InsStrings, chords, N("D5"), 32);
+    // Roots from F1, so that the bass climbs with the chords all the way.
+    WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("F1"), "R.R8R.R8", 0);
+    WriteChords(ThinPads(p), 0, InsStrings, chords, N("A4"), 30);
     // Each step of the line slides up into the next chord.
     Line(p, ChLead, InsSawLead, 0,
          "C5:6/46 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
@@ -351,19 +375,18 @@ XmPattern Climb() {
 
 XmPattern Thinning() {
     XmPattern p = NewPattern(64);
+    Level(p, Breakdown);
     auto chords = ParseProgression("Am:16 Fmaj7:16 Dm7:16 E7sus4:8 E:8");
-    Hits(p, ChKick, 0, "k...k...k...k... k...k...k...k... k.......k....... ................");
-    Hits(p, ChSnare, 0, "....c.......c... ........c....... ................ ................");
-    Hits(p, ChHats, 0, "hihohihohihohiho h.o.h.o.h.o.h.o. i.i.i.i.i.i.i.i. i...i...i...i...");
-    WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.......R.....R.", 0);
-    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 26);
+    Hits(p, ChSnare, 0, "....l.......l... ........l....... ................ ................");
+    Hits(p, ChHats, 0, "i.h.i.h.i.h.i.h. i.h.i.h.i.h.i.h. i.i.i.i.i.i.i.i. i...i...i...i...");
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 24);
     Line(p, ChArp, InsElectricPiano, 0,
          "E5:4/30 C5:4 A4:4 C5:4 | E5:4 C5:4 A4:8 | F5:4 D5:4 A4:4 F4:4 | E4:8/24 G#4:8");
     Line(p, ChLead, InsFlute, 0, "C6:8/40 B5:4 A5:4 | G5:8 E5:8 | F5:6 E5:2 D5:8 | E5:16/28~446");
-    Line(p, ChColour, InsDrone, 32, "A2:32/30");
+    Line(p, ChColour, InsDrone, 0, "A2:48/26 E2:16");
     // The last bar fades out so that what follows can start from a quiet place.
     for (int r = 48; r < 64; r++)
-        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChLead}) Effect(p, c, r, 0xE, 0xB2);
+        for (int c : {ChPadLow, ChPadMid, ChLead, ChColour}) Effect(p, c, r, 0xE, 0xB2);
     return p;
 }
 
@@ -389,6 +412,7 @@ void Bubbles(XmPattern& p, int row, const char* notes, int step) {
 
 XmPattern BubblesStill() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     auto chords = ParseProgression("C:16 Am:16 F:16 G:4");
     Hits(p, ChKick, 0, Bars("p.......p.....p.", 3) + "p...");
     Hits(p, ChSnare, 0, Bars("..l...l...l...l.", 3) + "l.ll");
@@ -404,6 +428,7 @@ XmPattern BubblesStill() {
 
 XmPattern BubblesRising() {
     XmPattern p = NewPattern(64);
+    Level(p, Normal);
     auto chords = ParseProgression("C:16 G:16 Am:16 F:8 G:8");
     Hits(p, ChKick, 0, Bars("k..k..k.k..k..k.", 3) + "k..k..k.k.kkK...");
     Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......CCCC");
@@ -423,6 +448,7 @@ XmPattern BubblesRising() {
 
 XmPattern BubblesTumbling() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     auto chords = ParseProgression("F:16 Em:16 Dm:16 G:4");
     Hits(p, ChKick, 0, Bars("k..k..k.k..k..k.", 3) + "k.k.");
     Hits(p, ChSnare, 0, Bars("....c.......c..g", 3) + "CCCC");
@@ -451,6 +477,7 @@ void HallDrums(XmPattern& p, int bars, bool busy) {
 
 XmPattern HallA() {
     XmPattern p = NewPattern(116);
+    Level(p, Normal);
     auto chords = ParseProgression("Am:16 Bb:16 Am:16 Gm:16 Am:16 Bb:16 C:16 E:4");
     HallDrums(p, 7, false);
     Hits(p, ChKick, 112, "KuTt");
@@ -467,6 +494,7 @@ XmPattern HallA() {
 
 XmPattern HallB() {
     XmPattern p = NewPattern(66);
+    Level(p, Normal);
     auto chords = ParseProgression("Dm:16 Bb:16 Gm:16 A:18");
     HallDrums(p, 4, true);
     Hits(p, ChSnare, 64, "SS");
@@ -483,6 +511,7 @@ XmPattern HallB() {
 
 XmPattern HallC() {
     XmPattern p = NewPattern(112);
+    Level(p, Normal);
     auto chords = ParseProgression("Am:16 F:16 Dm:16 E:16 Am:16 Bb:16 E7:16");
     HallDrums(p, 6, true);
     Hits(p, ChKick, 96, "K.....k...k.k.kk");
@@ -490,7 +519,7 @@ XmPattern HallC() {
     Hits(p, ChPerc, 0, "X");
     Hits(p, ChPerc, 64, "X");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.R.....R.R.8.R.", 0);
-    WriteChords(Pads(p), 0, InsStrings, chords, N("A4"), 30);
+    WriteChords(ThinPads(p), 0, InsStrings, chords, N("A4"), 28);
     Line(p, ChColour, InsChoir, 64, "A5:16/28 Bb5:16 G#5:16");
     Line(p, ChLead, InsSawLead, 0,
          "A5:6/44 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
@@ -503,6 +532,7 @@ XmPattern HallC() {
 
 XmPattern Walker() {
     XmPattern p = NewPattern(64);
+    Level(p, Normal);
     auto chords = ParseProgression("Am7:16 D9:16 Gmaj7:16 E7:16");
     Hits(p, ChKick, 0, Bars("k...k...k...k...", 4));
     Hits(p, ChSnare, 0, Bars("....r.......r..d", 3) + "....r.......r.gg");
@@ -523,6 +553,7 @@ XmPattern Walker() {
 
 XmPattern FinaleEnd() {
     XmPattern p = NewPattern(52);
+    Level(p, Normal);
     // One beat of sixteenths, then eighth-note rows (speed 12), then a ritardando on the last four rows:
     // 4 x 6 + 44 x 12 + 14 + 15 + 17 + 19 = 617 ticks, which puts the fills exactly where the pictures want.
     Effect(p, ChKick, 4, 0xF, 12);
@@ -537,7 +568,7 @@ XmPattern FinaleEnd() {
     Hits(p, ChKick, 4, Bars("K...K...", 5) + "K.K." + "K...");
     Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
     auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
-    WriteChords(Pads(p), 4, InsStrings, chords, N("C5"), 34);
+    WriteChords(ThinPads(p), 4, InsStrings, chords, N("A4"), 32);
     WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("B1"), "R.8.", 0);
     Line(p, ChLead, InsSawLead, 4,
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
@@ -550,6 +581,7 @@ XmPattern FinaleEnd() {
 
 XmPattern Fill() {
     XmPattern p = NewPattern(12);
+    Level(p, Normal);
     Effect(p, ChKick, 0, 0xF, 4);
     Hits(p, ChKick, 0, "K.....k..k..");
     Hits(p, ChSnare, 0, "..SgSsgS.SSS");
@@ -562,36 +594,38 @@ XmPattern Fill() {
     return p;
 }
 
-// ----- The ring-out: slow (speed 8, BPM 35), the opening motif over the last chord (order 43) -----
+// ----- The ring-out: slow (speed 8, BPM 35), the opening motif resolving on A minor (order 43) -----
 
+// The demo stops after row 21 of this pattern, so everything the ending says happens by then: the fills'
+// E7 resolves to A minor at row 0, a plagal turn through D minor, the bell's motif lands on A at row 14,
+// and the band fades to a whisper. After row 22 it dies away and breaks to the opening, for a player that
+// goes round again.
 XmPattern RingOut() {
     XmPattern p = NewPattern(49);
+    Level(p, Normal);
     Effect(p, ChKick, 0, 0xF, 8);
     Effect(p, ChSnare, 0, 0xF, 35);
     Hits(p, ChKick, 0, "K");
     Hits(p, ChPerc, 0, "X");
-    Line(p, ChBass, InsSubBass, 0, "A1:24/48 .:25");
-    WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:24 Fmaj7:12 Am:13"), N("C5"), 34);
-    Line(p, ChColour, InsDrone, 0, "A2:49/32");
-    Line(p, ChAnswer, InsBell, 1,
-         "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:3 G5:1 E5:2 C5:1 D5:1 | "
-         "E5:1/30 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:8/24 .:14");
-    Line(p, ChLead, InsStrings, 24, "C6:12/26 E6:13");
-    // The whole band sinks a little every six rows (global volume, seven steps a row at speed 8), and the
-    // chords thin out at the end; never silent, since the song goes round again and the opening restores
-    // the global volume.
-    for (int r = 12; r <= 42; r += 6) Effect(p, ChHats, r, 17, 0x01);
-    for (int r = 36; r < 48; r += 2)
-        for (int c : {ChPadLow, ChPadMid, ChPadHigh, ChColour, ChLead}) Effect(p, c, r, 0xE, 0xB2);
-    Effect(p, ChAnswer, 48, 0xD, 0x00);
+    auto chords = ParseProgression("Am:11 Dm:3 Am:35");
+    Line(p, ChBass, InsSubBass, 0, "A1:11/48 D2:3 A1:35");
+    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 32);
+    Line(p, ChColour, InsDrone, 0, "A2:49/30");
+    Line(p, ChAnswer, InsBell, 1, "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:2/34 F5:2 E5:1 | A5:8/30 r:1");
+    // The whole band sinks: global volume down seven steps on every other row from row 6 (a step a tick
+    // at speed 8) leaves about a fifth of the level for the last rows that are heard.
+    for (int r = 6; r <= 16; r += 2) Effect(p, ChHats, r, 17, 0x01);
+    for (int r = 22; r < 26; r++) Effect(p, ChHats, r, 17, 0x0F);
+    Effect(p, ChAnswer, 26, 0xD, 0x00);
     return p;
 }
 
-// The stage: chord voices spread wide, arpeggio and answer on opposite sides, drums and bass in the
-// middle. A note whose effect column is free gets its channel's panning there; with an effect in use the
-// note keeps its instrument's own panning.
+// The stage, panned by role with 0 at the left: the low chord voice and the arpeggio to the left, the
+// high chord voice, the answer and the hats to the right, cymbals a little left, kick, snare, bass and
+// lead in the middle. A note whose effect column is free gets its channel's panning there; with an effect
+// in use the note keeps its instrument's own panning, which is set to the same role.
 void PlaceChannels(XmPattern& p) {
-    const int panning[ChannelCount] = {0, 0, 0x98, 0x70, 0, 0x48, 0x80, 0xB8, 0x5C, 0, 0xA8, 0x88};
+    const int panning[ChannelCount] = {0, 0, 0xA8, 0x58, 0, 0x40, 0x88, 0xC0, 0x50, 0, 0xB0, 0x68};
     for (int r = 0; r < p.rows; r++)
         for (int c = 0; c < ChannelCount; c++) {
             XmCell& cell = p.cells[r * ChannelCount + c];
@@ -600,6 +634,14 @@ void PlaceChannels(XmPattern& p) {
                 cell.parameter = panning[c];
             }
         }
+}
+
+// A pattern plays after different patterns in different orders, so every channel it does not start at
+// row 0 is keyed off there: no note written over one pattern's chords hangs over the next one's. The
+// kick, snare and hat channels are left alone; their samples end by themselves within a beat.
+void ReleaseUnstarted(XmPattern& p) {
+    for (int c = ChPerc; c < ChannelCount; c++)
+        if (!p.cells[c].note) p.cells[c].note = 97;
 }
 
 } // namespace
@@ -652,6 +694,9 @@ XmModule ComposeSong() {
         13,                       // ring-out
         0,  0,  1,  2,  3,  4, 3, // and round again
     };
-    for (XmPattern& p : song.patterns) PlaceChannels(p);
+    for (XmPattern& p : song.patterns) {
+        ReleaseUnstarted(p);
+        PlaceChannels(p);
+    }
     return song;
 }

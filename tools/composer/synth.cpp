@@ -140,7 +140,7 @@ XmInstrument Kick() {
         double v = (body + click) * 1.4;
         s[n] = v / (1.0 + std::fabs(v)) * AttackDecay(n, 1, (int)s.size()) * 1.9;
     }
-    return Unlooped("kick", s, 5, 60, 128);
+    return Unlooped("kick", s, 5, 44, 128);
 }
 
 // Two detuned tones under band-passed noise, at 16,726 Hz.
@@ -156,7 +156,7 @@ XmInstrument Snare() {
         double rattle = (filter.band * 0.7 + filter.high * 0.5) * ExpNeg(t * 16.0);
         s[n] = (tone * 0.6 + rattle) * AttackDecay(n, 2, (int)s.size());
     }
-    return Unlooped("snare", s, 12, 52, 128);
+    return Unlooped("snare", s, 12, 64, 128);
 }
 
 // Three quick noise bursts and a tail, band-passed around 1.2 kHz.
@@ -176,7 +176,7 @@ XmInstrument Clap() {
         filter.Run(noise.Next(), 1250.0, rate, 0.5);
         s[n] = filter.band * (bursts + tail) * AttackDecay(n, 1, (int)s.size());
     }
-    return Unlooped("clap", s, 12, 50, 128);
+    return Unlooped("clap", s, 12, 64, 128);
 }
 
 // High-passed noise with metallic partials, at 33,452 Hz (relative note 24).
@@ -198,13 +198,13 @@ std::vector<double> Metal(int length, uint32_t seed, double decay, double rate) 
 XmInstrument ClosedHat() {
     std::vector<double> s = Metal(1300, 41, 70.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("closed hat", s, 24, 48, 150);
+    return Unlooped("closed hat", s, 24, 48, 168);
 }
 
 XmInstrument OpenHat() {
     std::vector<double> s = Metal(2600, 43, 14.0, 33452.0);
     for (int n = 0; n < (int)s.size(); n++) s[n] *= AttackDecay(n, 1, (int)s.size());
-    return Unlooped("open hat", s, 24, 40, 110);
+    return Unlooped("open hat", s, 24, 40, 160);
 }
 
 // A tuned membrane: falling sine with a little noise; played at several notes for high and low toms.
@@ -233,14 +233,15 @@ XmInstrument Rim() {
         filter.Run(noise.Next(), 2200.0, rate, 0.3);
         s[n] = (SineTurns(820.0 * t) * 0.7 + filter.band * 0.6) * ExpNeg(t * 120.0);
     }
-    return Unlooped("rim", s, 12, 40, 140);
+    return Unlooped("rim", s, 12, 40, 144);
 }
 
 // ----- Cymbals and noises: looped, shaped by their envelopes -----
 
+// A loop of half a second: shorter ones are heard as a buzz at the loop's rate under the decay.
 XmInstrument Crash() {
-    std::vector<double> s = Metal(4096, 71, 0.0, 33452.0);
-    XmInstrument ins = Looped("crash", s, 0, 1, 24, 36, 128);
+    std::vector<double> s = Metal(16384, 71, 0.0, 33452.0);
+    XmInstrument ins = Looped("crash", s, 0, 1, 24, 36, 88);
     ins.volumeEnvelope = Envelope({{0, 64}, {4, 44}, {30, 22}, {90, 6}, {140, 0}});
     ins.fadeout = 0x100;
     return ins;
@@ -248,26 +249,28 @@ XmInstrument Crash() {
 
 XmInstrument Ride() {
     const double rate = 33452.0;
-    std::vector<double> s(2048);
+    std::vector<double> s(8192);
     Noise noise = {79};
     Svf filter = {};
-    // Partials with a whole number of cycles in the loop keep the loop seamless.
-    const int cycles[5] = {203, 291, 346, 419, 523};
+    // Partials with a whole number of cycles in the loop keep the loop seamless; the loop is a quarter of
+    // a second, long enough that its noise is not heard to repeat.
+    const int cycles[5] = {812, 1164, 1384, 1676, 2092};
     for (int n = 0; n < (int)s.size(); n++) {
         double ring = 0.0;
         for (int c : cycles) ring += SineTurns((double)c * n / s.size());
         filter.Run(noise.Next(), 8000.0, rate, 0.8);
         s[n] = ring * 0.25 + filter.high * 0.35;
     }
-    XmInstrument ins = Looped("ride", s, 0, 1, 24, 30, 90);
+    XmInstrument ins = Looped("ride", s, 0, 1, 24, 30, 88);
     ins.volumeEnvelope = Envelope({{0, 56}, {3, 40}, {24, 18}, {70, 0}});
     return ins;
 }
 
-// Filtered noise that breathes; ping-pong loop, a slow swell, and a panning sweep that loops.
+// Filtered noise that breathes; ping-pong loop, a slow swell, and a panning sweep that loops. The loop is
+// long (0.3 s each way at A-4): a short one flutters at its own rate.
 XmInstrument Wind() {
     const double rate = 16726.0;
-    std::vector<double> s(2048);
+    std::vector<double> s(8192);
     Noise noise = {83};
     Svf filter = {};
     for (int n = 0; n < (int)s.size(); n++) {
@@ -285,13 +288,15 @@ XmInstrument Wind() {
 
 // ----- Basses -----
 
-// Sine with a touch of second and third harmonic; period 64 (relative note 12).
+// Sine with its second to fourth harmonics, so that a small speaker that cannot play the fundamental
+// still gives the ear the pitch; period 64 (relative note 12).
 XmInstrument SubBass() {
     std::vector<double> s(512);
     for (int n = 0; n < (int)s.size(); n++) {
         double c = n / 64.0;
         double click = n < 64 ? (1.0 - n / 64.0) * 0.25 * SineTurns(3.0 * c) : 0.0;
-        s[n] = SineTurns(c) + 0.18 * SineTurns(2.0 * c) + 0.06 * SineTurns(3.0 * c) + click;
+        s[n] = SineTurns(c) + 0.45 * SineTurns(2.0 * c) + 0.28 * SineTurns(3.0 * c) +
+               0.12 * SineTurns(4.0 * c) + click;
     }
     XmInstrument ins = Looped("sub bass", s, 448, 1, 12, 42, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {12, 54}, {16, 0}}, 1);
@@ -390,7 +395,7 @@ XmInstrument Choir() {
         }
         s[n] = sum;
     }
-    XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 128);
+    XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 104);
     ins.volumeEnvelope = Envelope({{0, 0}, {12, 64}, {40, 56}}, 2);
     ins.fadeout = 0x180;
     ins.vibratoType = 0, ins.vibratoSweep = 30, ins.vibratoDepth = 5, ins.vibratoRate = 9;
@@ -480,7 +485,7 @@ XmInstrument Brass() {
 
 XmInstrument Pluck() {
     std::vector<double> s = SweptWave(ShapeSaw, 32, 64, 20, 14.0, 0.0, 0);
-    XmInstrument ins = Looped("pluck", s, 32 * 64, 1, 12, 42, 128);
+    XmInstrument ins = Looped("pluck", s, 32 * 64, 1, 12, 42, 80);
     ins.volumeEnvelope = Envelope({{0, 64}, {8, 34}, {30, 12}, {60, 0}});
     return ins;
 }
@@ -495,7 +500,7 @@ XmInstrument Bell() {
         for (int k = 0; k < 5; k++) sum += gain[k] * SineTurns((double)cycles[k] * n / s.size());
         s[n] = sum;
     }
-    XmInstrument ins = Looped("bell", s, 0, 1, 12, 36, 128);
+    XmInstrument ins = Looped("bell", s, 0, 1, 12, 36, 176);
     ins.volumeEnvelope = Envelope({{0, 64}, {4, 46}, {30, 20}, {90, 6}, {130, 0}});
     ins.fadeout = 0x100;
     return ins;
@@ -524,7 +529,7 @@ XmInstrument Arp() {
         int frozen = n < 256 ? n : 256;
         s[n] = Wave(ShapeSquare, n / 32.0, 13, 0.97 - 0.1 * frozen / 256.0);
     }
-    XmInstrument ins = Looped("arp", s, 256, 1, 0, 30, 128);
+    XmInstrument ins = Looped("arp", s, 256, 1, 0, 30, 80);
     ins.volumeEnvelope = Envelope({{0, 64}, {3, 40}, {10, 18}, {20, 0}});
     return ins;
 }
@@ -556,7 +561,7 @@ XmInstrument Marimba() {
         s[n] = SineTurns(c) + 0.6 * ExpNeg(frozen / 90.0) * SineTurns(4.0 * c) +
                0.2 * ExpNeg(frozen / 40.0) * SineTurns(10.0 * c);
     }
-    XmInstrument ins = Looped("marimba", s, 1024, 1, 0, 44, 128);
+    XmInstrument ins = Looped("marimba", s, 1024, 1, 0, 44, 96);
     ins.volumeEnvelope = Envelope({{0, 64}, {6, 30}, {20, 8}, {34, 0}});
     return ins;
 }
@@ -565,7 +570,7 @@ XmInstrument Marimba() {
 XmInstrument Bubble() {
     std::vector<double> s(160);
     for (int n = 0; n < (int)s.size(); n++) s[n] = SineTurns(n / 32.0) + 0.12 * SineTurns(2.0 * n / 32.0);
-    XmInstrument ins = Looped("bubble", s, 128, 1, 0, 40, 128);
+    XmInstrument ins = Looped("bubble", s, 128, 1, 0, 40, 160);
     ins.volumeEnvelope = Envelope({{0, 64}, {3, 48}, {8, 12}, {12, 0}});
     return ins;
 }
