@@ -322,4 +322,52 @@ TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
     EXPECT_TRUE(rings.empty()) << rings.size() << " notes ring on 16 rows into an order:" << list;
 }
 
+// The dynamics as xmrender measures them: the breakdown (orders 30-31) well under the hall and the walker
+// (24-29), the credits (32-34) at the height of the piece, above the theme's first statement (4-6) and the
+// grooves, and the ending faded out: the last 1.5 s at least 12 dB under the finale (35-37).
+TEST(EmbeddedSong, BreakdownDropsCreditsClimbAndTheEndingFades) {
+    SKIP_WITHOUT_SONG();
+    std::string command = std::string(TLV_BUILD_DIR) + "/xmrender --levels";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<double> power(64, 0.0), weight(64, 0.0);
+    double tail = 1.0;
+    int lastOrder = -1;
+    long lastMs = 0;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        int order, pattern;
+        long ms;
+        double level;
+        if (std::sscanf(line, "last 1.5 s level %lf dB", &level) == 1) {
+            tail = level;
+            continue;
+        }
+        ASSERT_EQ(std::sscanf(line, "order %d pattern %d ms %ld level %lf dB", &order, &pattern, &ms, &level),
+                  4)
+            << line;
+        ASSERT_TRUE(order >= 0 && order < 64);
+        if (lastOrder >= 0) weight[lastOrder] = (double)(ms - lastMs);
+        power[order] = std::pow(10.0, level / 10.0);
+        lastOrder = order;
+        lastMs = ms;
+    }
+    int status = pclose(pipe);
+    if (lastOrder < 0) GTEST_SKIP() << "no xmrender in " << TLV_BUILD_DIR << " (status " << status << ")";
+    ASSERT_EQ(lastOrder, 43);
+    ASSERT_LT(tail, 0.0) << "no last 1.5 s line";
+    // Level of orders first..last together, each weighted by how long it plays.
+    auto span = [&](int first, int last) {
+        double sum = 0, time = 0;
+        for (int o = first; o <= last; o++) sum += power[o] * weight[o], time += weight[o];
+        return 10.0 * std::log10(sum / time);
+    };
+    double theme = span(4, 6), grooves = span(24, 29), breakdown = span(30, 31), credits = span(32, 34),
+           finale = span(35, 37);
+    EXPECT_LT(breakdown, grooves - 4.0);
+    EXPECT_GT(credits, grooves + 1.0);
+    EXPECT_GT(credits, theme + 0.5) << "the same patterns, lifted by the breakdown's swell";
+    EXPECT_LT(tail, finale - 12.0);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -204,6 +205,45 @@ TEST_F(XmrenderTest, SaysWhatItFilledInForACutFile) {
               "xmrender: " + path +
                   ": file ends early, in the header of instrument 2; filled in: 1 empty instrument\n");
     EXPECT_EQ(Slurp(dir + "/cut.wav").size(), 44u + 44100u * 4u);
+}
+
+// One order plays five notes, the next keys the channel off: the first is loud with its notes named, the
+// second silent with none (a sample without an envelope stops at the key off; a block counts for the
+// order it ends in, so the one that crosses over still sounds).
+TEST_F(XmrenderTest, LevelsGiveEachOrdersLevelAndPitchClasses) {
+    XmModule module = SmallModule();
+    AddPattern(module, 8);
+    const int notes[5] = {49, 53, 56, 58, 51}; // C-4 E-4 G-4 A-4 D-4
+    for (int r = 0; r < 5; r++) CellAt(module, 0, r, 0) = XmCell{(uint8_t)notes[r], 1, 0, 0, 0};
+    CellAt(module, 1, 0, 0) = XmCell{97, 0, 0, 0, 0};
+    module.orders = {0, 1};
+    ToolRun run = Xmrender("--seconds 1.9 --levels '" + WriteModule(module, "levels.xm") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int order[2], pattern[2];
+    unsigned ms[2];
+    double level[2], correlation[2], tail;
+    char notesHeard[2][64];
+    const char* text = run.out.c_str();
+    for (int i = 0; i < 2; i++) {
+        int used = 0;
+        ASSERT_EQ(std::sscanf(text, "order %d pattern %d ms %u level %lf dB correlation %lf notes%63[^\n]%n",
+                              &order[i], &pattern[i], &ms[i], &level[i], &correlation[i], notesHeard[i],
+                              &used),
+                  i == 0 ? 6 : 5)
+            << run.out;
+        if (i == 1) notesHeard[1][0] = 0;
+        text = std::strchr(text, '\n') + 1;
+    }
+    ASSERT_EQ(std::sscanf(text, "last 1.5 s level %lf dB", &tail), 1) << run.out;
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(order[1], 1);
+    EXPECT_EQ(pattern[1], 1);
+    EXPECT_LT(ms[0], ms[1]);
+    EXPECT_GT(level[0], -40.0);
+    EXPECT_LT(level[1], level[0] - 12.0) << "only the block that crosses into it sounds";
+    EXPECT_NEAR(correlation[0], 1.0, 0.01) << "one centred channel";
+    EXPECT_STREQ(notesHeard[0], " C:1 D:1 E:1 G:1 A:1");
+    EXPECT_LT(tail, level[0]);
 }
 
 TEST_F(XmrenderTest, DumpsTheEmbeddedModule) {
