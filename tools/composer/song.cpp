@@ -613,25 +613,36 @@ XmPattern RingOut() {
     Line(p, ChColour, InsDrone, 0, "A2:49/30");
     Line(p, ChAnswer, InsBell, 1, "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:2/34 F5:2 E5:1 | A5:8/30 r:1");
     // The whole band sinks: global volume down seven steps on every other row from row 6 (a step a tick
-    // at speed 8) leaves about a fifth of the level for the last rows that are heard.
+    // at speed 8) leaves a fifth of the level; from row 14 the held chord, bass and drone fade on down
+    // (fine volume slides), so the last rows heard are a whisper.
     for (int r = 6; r <= 16; r += 2) Effect(p, ChHats, r, 17, 0x01);
+    for (int r = 14; r < 22; r++)
+        for (int c : {ChBass, ChPadLow, ChPadMid, ChPadHigh, ChColour}) Effect(p, c, r, 0xE, 0xB3);
     for (int r = 22; r < 26; r++) Effect(p, ChHats, r, 17, 0x0F);
     Effect(p, ChAnswer, 26, 0xD, 0x00);
     return p;
 }
 
 // The stage, panned by role with 0 at the left: the low chord voice and the arpeggio to the left, the
-// high chord voice, the answer and the hats to the right, cymbals a little left, kick, snare, bass and
-// lead in the middle. A note whose effect column is free gets its channel's panning there; with an effect
-// in use the note keeps its instrument's own panning, which is set to the same role.
+// middle chord voice (the upper of two under a lead), the answer and the hats to the right, the third
+// chord voice, kick, snare, bass and lead in the middle, cymbals a little left. A note whose effect column is
+// free gets its channel's panning there; with an effect in use the volume column takes it (coarsely, on the
+// note's row or the row after) when it is free, and otherwise the note keeps its instrument's own panning,
+// which is set to the same role.
 void PlaceChannels(XmPattern& p) {
-    const int panning[ChannelCount] = {0, 0, 0xA8, 0x58, 0, 0x40, 0x88, 0xC0, 0x50, 0, 0xB0, 0x68};
+    const int panning[ChannelCount] = {0, 0, 0xB4, 0x4C, 0, 0x38, 0xC8, 0x80, 0x40, 0, 0xC0, 0x60};
     for (int r = 0; r < p.rows; r++)
         for (int c = 0; c < ChannelCount; c++) {
             XmCell& cell = p.cells[r * ChannelCount + c];
-            if (panning[c] && cell.instrument && !cell.effect && !cell.parameter) {
+            if (!panning[c] || !cell.instrument) continue;
+            XmCell* next = r + 1 < p.rows ? &p.cells[(r + 1) * ChannelCount + c] : nullptr;
+            if (!cell.effect && !cell.parameter) {
                 cell.effect = 8;
                 cell.parameter = panning[c];
+            } else if (!cell.volume) {
+                cell.volume = 0xC0 + (panning[c] >> 4);
+            } else if (next && !next->note && !next->volume) {
+                next->volume = 0xC0 + (panning[c] >> 4);
             }
         }
 }
