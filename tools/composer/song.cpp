@@ -171,7 +171,7 @@ XmPattern Intro() {
 XmPattern Build() {
     XmPattern p = NewPattern(96);
     Level(p, Normal);
-    auto chords = ParseProgression("Am:16 F:16 C:16 G:16 Am:16 F:8 G:8");
+    auto chords = ParseProgression("Am:16 Fmaj7:16 C:16 G:16 Am:16 F:8 G:8");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 28);
     Hits(p, ChPerc, 0, "x");
     Hits(p, ChKick, 0, Bars("q...q...q...q...", 2) + Bars("k...k...k...k...", 3) + "k...k...k...kkkk");
@@ -194,7 +194,7 @@ XmPattern Bridge() {
     XmPattern p = NewPattern(48);
     Level(p, Normal);
     auto chords = ParseProgression("Dm7:16 F:16 Esus4:8 E:8");
-    WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 30);
+    WriteChords(Pads(p), 0, InsStrings, chords, N("A4"), 30);
     Hits(p, ChPerc, 0, "x");
     Hits(p, ChKick, 0, "k.......k....... k.......k.....k. k...k...k...k.k.");
     Hits(p, ChSnare, 0, "........c....... ........c.....g.");
@@ -260,7 +260,7 @@ XmPattern Space() {
     Hits(p, ChPerc, 0, Bars("y.......y.......", 4));
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 22);
     WriteArpeggio(On(p, ChArp), 0, 64, InsArp, chords, N("C4"), "0 1 2 3 4 5 6 7", 1, 20);
-    Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 E5:4 A5:4 | B5:8 G#5:6 r:2");
+    Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 F5:4 A5:4 | B5:8 G#5:6 r:2");
     Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 E6:16");
     Line(p, ChColour, InsWind, 0, "A4:64/22");
     // The last bar swells into what follows: the band comes back up past its normal level, so that
@@ -302,7 +302,7 @@ XmPattern Swell() {
 XmPattern Tower() {
     XmPattern p = NewPattern(64);
     Level(p, Normal);
-    auto chords = ParseProgression("Am7:16 Cmaj7:16 D9:16 Fmaj7:8 E7:8");
+    auto chords = ParseProgression("Am7:16 Cadd9:16 D9:16 Fmaj7:8 E7:8");
     Hits(p, ChKick, 0, Bars("k...k...k...k...", 3) + "k...k...k...k.kk");
     Hits(p, ChSnare, 0, Bars("....c.......c...", 3) + "....c.......cCsS");
     Hits(p, ChHats, 0, Bars("hihohihohihohiho", 4));
@@ -326,7 +326,7 @@ XmPattern WheelA() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... y...y...y...y... x............... Tmtt");
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
-    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "..x...x...x...x.", 20);
+    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x.^.x.", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "E5:2/46 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
          "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
@@ -343,7 +343,7 @@ XmPattern WheelB() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
-    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "..x...x...x..x.x", 20);
+    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x..x.x", 20);
     Line(p, ChLead, InsPulseLead, 0,
          "F5:2/46 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
          "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
@@ -487,7 +487,7 @@ XmPattern HallA() {
     WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x.....x.....x...", 26);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 Bb4:16 A4:16 G4:16 A4:16 Bb4:16 C5:16 B4:4");
     Line(p, ChLead, InsSawLead, 64,
-         "E5:6/44 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 A4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
+         "E5:6/44 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 F4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
     Line(p, ChAnswer, InsDrone, 0, "A2:64/28 A2:52");
     return p;
 }
@@ -523,7 +523,7 @@ XmPattern HallC() {
     Line(p, ChColour, InsChoir, 64, "A5:16/28 Bb5:16 G#5:16");
     Line(p, ChLead, InsSawLead, 0,
          "A5:6/44 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
-         "C6:6 B5:2 A5:4 E5:4 | F5:6 G5:2 A5:4 Bb5:4 | G#5:16~446");
+         "C6:6 B5:2 A5:4 E5:4 | F5:6 G5:2 Bb5:4 D6:4 | G#5:16~446");
     Line(p, ChArp, InsBell, 64, "E6:16/22 F6:16 E6:16");
     return p;
 }
@@ -541,7 +541,7 @@ XmPattern Walker() {
     // Walked out by hand: each bar climbs the chord and steps into the next root by a semitone or a third.
     Line(p, ChBass, InsSawBass, 0,
          "A1:4/44 C2:4 E2:4 C#2:4 | D2:4 F#2:4 A2:4 F#2:4 | G2:4 B2:4 A2:4 F2:4 | E2:4 G#2:4 D2:4 G#1:4");
-    WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "..x.....x..x....", 28);
+    WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "^.x.....x..x....", 28);
     Line(p, ChLead, InsFlute, 0,
          "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
          "F5:4 E5:4 D5:4 G#5:4");
@@ -611,7 +611,7 @@ XmPattern RingOut() {
     Line(p, ChBass, InsSubBass, 0, "A1:11/48 D2:3 A1:35");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 32);
     Line(p, ChColour, InsDrone, 0, "A2:49/30");
-    Line(p, ChAnswer, InsBell, 1, "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:2/34 F5:2 E5:1 | A5:8/30 r:1");
+    Line(p, ChAnswer, InsBell, 1, "E5:1/40 A5:1 B5:1 C6:2 B5:1 G5:1 E5:1 | A5:2/34 F5:2 D5:1 | A5:8/30 r:1");
     // The whole band sinks: global volume down seven steps on every other row from row 6 (a step a tick
     // at speed 8) leaves a fifth of the level; from row 14 the held chord, bass and drone fade on down
     // (fine volume slides), so the last rows heard are a whisper.
