@@ -370,4 +370,60 @@ TEST(EmbeddedSong, BreakdownDropsCreditsClimbAndTheEndingFades) {
     EXPECT_LT(tail, finale - 12.0);
 }
 
+// Read from the patterns: whenever the bass or a voice above it strikes, the voice does not sit a semitone
+// (in any octave) above the bass, the minor ninth that a bass step off the chord puts under a held tune;
+// and no two chord voices struck together are a semitone apart, the cluster a major seventh chord makes
+// with its root on top of the seventh. Tuned instruments only: those the module plays at more than four
+// different notes (a drum or a noise sits on one or two).
+TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
+    SKIP_WITHOUT_SONG();
+    SetMemoryFileBytes(nullptr, 0);
+    UseMemoryFileSource();
+    Song* song = LoadSong(nullptr);
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channelCount = song->channelCount, bassChannel = 4, firstChordVoice = 5, lastChordVoice = 7;
+    std::vector<std::vector<bool>> seen(256, std::vector<bool>(97, false));
+    std::vector<int> notes(256, 0);
+    for (int p = 0; p < song->patternCount; p++)
+        for (int i = 0; i < song->patterns[p].rows * channelCount; i++) {
+            const PatternCell& cell = song->patterns[p].cells[i];
+            if (cell.note >= 1 && cell.note <= 96 && !seen[cell.instrument][cell.note]) {
+                seen[cell.instrument][cell.note] = true;
+                notes[cell.instrument]++;
+            }
+        }
+    std::vector<std::string> clashes;
+    for (int p = 0; p < song->patternCount; p++) {
+        const Pattern& pattern = song->patterns[p];
+        std::vector<int> held(channelCount, 0); // the note each channel holds; 0 after a key off
+        for (int r = 0; r < pattern.rows; r++) {
+            for (int c = bassChannel; c < channelCount; c++) {
+                const PatternCell& cell = pattern.cells[r * channelCount + c];
+                if (cell.note == 255) held[c] = 0;
+                if (cell.note >= 1 && cell.note <= 96) held[c] = notes[cell.instrument] > 4 ? cell.note : 0;
+            }
+            bool bassStrikes = pattern.cells[r * channelCount + bassChannel].note != 0;
+            for (int c = bassChannel + 1; c < channelCount; c++) {
+                bool strikes = pattern.cells[r * channelCount + c].note != 0;
+                if (!held[bassChannel] || !held[c] || !(bassStrikes || strikes)) continue;
+                if ((held[c] - held[bassChannel] + 120) % 12 == 1)
+                    clashes.push_back("pattern " + std::to_string(p) + " row " + std::to_string(r) +
+                                      " channel " + std::to_string(c) + " over the bass");
+            }
+            for (int a = firstChordVoice; a <= lastChordVoice; a++)
+                for (int b = a + 1; b <= lastChordVoice; b++) {
+                    int x = pattern.cells[r * channelCount + a].note,
+                        y = pattern.cells[r * channelCount + b].note;
+                    if (x >= 1 && x <= 96 && y >= 1 && y <= 96 && std::abs(x - y) == 1)
+                        clashes.push_back("pattern " + std::to_string(p) + " row " + std::to_string(r) +
+                                          " channels " + std::to_string(a) + " and " + std::to_string(b));
+                }
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& c : clashes) list += "\n  " + c;
+    EXPECT_TRUE(clashes.empty()) << clashes.size() << " wrong notes:" << list;
+}
+
 } // namespace

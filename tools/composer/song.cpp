@@ -538,13 +538,14 @@ XmPattern Walker() {
     Hits(p, ChSnare, 0, Bars("....r.......r..d", 3) + "....r.......r.gg");
     Hits(p, ChPerc, 0, Bars("y..yy..yy..yy..y", 4));
     Hits(p, ChHats, 0, Bars("....h.......h...", 4));
-    // Walked out by hand: each bar climbs the chord and steps into the next root by a semitone or a third.
+    // Walked out by hand: each bar climbs the chord and steps into the next root from a semitone or a tone
+    // away.
     Line(p, ChBass, InsSawBass, 0,
-         "A1:4/44 C2:4 E2:4 C#2:4 | D2:4 F#2:4 A2:4 F#2:4 | G2:4 B2:4 A2:4 F2:4 | E2:4 G#2:4 D2:4 G#1:4");
+         "A1:4/44 C2:4 E2:4 C#2:4 | D2:4 F#2:4 A2:4 F#2:4 | G2:4 B2:4 A2:4 F#2:4 | E2:4 G#2:4 D2:4 G#1:4");
     WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "^.x.....x..x....", 28);
     Line(p, ChLead, InsFlute, 0,
-         "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 G5:4 | "
-         "F5:4 E5:4 D5:4 G#5:4");
+         "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 B5:4 | "
+         "G#5:4 E5:4 D5:4 B4:4");
     Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G#4:4 .:8");
     return p;
 }
