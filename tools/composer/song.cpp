@@ -420,7 +420,7 @@ XmPattern BubblesStill() {
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C4"), "0 2 1 2 3 2 1 2", 2, 34);
     Line(p, ChLead, InsMarimba, 0,
          "E5:6/42 G5:2 C6:4 G5:4 | A5:6 C6:2 E6:4 C6:4 | F5:6 A5:2 C6:8 | D6:2 B5:2");
-    WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 20);
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 20);
     WriteBass(On(p, ChBass), 0, InsSubBass, chords, N("E1"), "R.......5.......", 0);
     Bubbles(p, 4, "C5 G5 E5 C6 A4 E5 C5 A5 F4 C5 A4 F5 G4", 4);
     return p;
@@ -500,7 +500,7 @@ XmPattern HallB() {
     Hits(p, ChSnare, 64, "SS");
     Hits(p, ChPerc, 0, Bars("X............... y...y...y...y...", 2) + "XX");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.R.....R.R.8.R.", 0);
-    WriteChordHits(Pads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
+    WriteChordHits(ThinPads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
     Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:18");
     Line(p, ChLead, InsSawLead, 0,
          "D5:4/44 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
