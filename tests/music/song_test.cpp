@@ -127,6 +127,13 @@ Layout ReadLayout() {
     return m;
 }
 
+// The embedded song through the player's own loader.
+Song* LoadEmbeddedSong() {
+    SetMemoryFileBytes(nullptr, 0);
+    UseMemoryFileSource();
+    return LoadSong(nullptr);
+}
+
 #define SKIP_WITHOUT_SONG()                                                                                  \
     if (embeddedSongSize == 0) GTEST_SKIP() << "built without the composer: no embedded song"
 
@@ -220,9 +227,7 @@ TEST(EmbeddedSong, XmrenderClockMatchesTheScheduleLineByLine) {
 // moment keeps headroom, no second is silent, and both channels carry the music.
 TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
     SKIP_WITHOUT_SONG();
-    SetMemoryFileBytes(nullptr, 0);
-    UseMemoryFileSource();
-    Song* song = LoadSong(nullptr);
+    Song* song = LoadEmbeddedSong();
     ASSERT_NE(song, nullptr) << songLoadError;
     StartOfflineRender(song, 44100);
     const int blockFrames = BlockFramesForRate(44100);
@@ -267,9 +272,7 @@ TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
 // never written for.
 TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
     SKIP_WITHOUT_SONG();
-    SetMemoryFileBytes(nullptr, 0);
-    UseMemoryFileSource();
-    Song* song = LoadSong(nullptr);
+    Song* song = LoadEmbeddedSong();
     ASSERT_NE(song, nullptr) << songLoadError;
     StartOfflineRender(song, 44100);
     const int blockFrames = BlockFramesForRate(44100);
@@ -377,9 +380,7 @@ TEST(EmbeddedSong, BreakdownDropsCreditsClimbAndTheEndingFades) {
 // different notes (a drum or a noise sits on one or two).
 TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
     SKIP_WITHOUT_SONG();
-    SetMemoryFileBytes(nullptr, 0);
-    UseMemoryFileSource();
-    Song* song = LoadSong(nullptr);
+    Song* song = LoadEmbeddedSong();
     ASSERT_NE(song, nullptr) << songLoadError;
     const int channelCount = song->channelCount, bassChannel = 4, firstChordVoice = 5, lastChordVoice = 7;
     std::vector<std::vector<bool>> seen(256, std::vector<bool>(97, false));
