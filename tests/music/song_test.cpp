@@ -265,9 +265,10 @@ TEST(EmbeddedSong, FullRenderKeepsHeadroomAndNeverFallsSilent) {
     EXPECT_LT(std::fabs(20.0 * std::log10(left / right)), 3.0) << "left and right within 3 dB";
 }
 
-// Simulated row by row as the demo plays it: when a new order starts and its pattern leaves a channel
-// empty at row 0 (no note, no key off, no volume or effect that carries the old note on), the note still
-// sounding there must be gone within 16 rows, unless the pattern strikes a new note on that channel first.
+// Simulated row by row as the demo plays it: when a new order starts and its pattern does not start a
+// note on a channel at row 0 (the cell is empty or only keys the note off; a volume or effect there ties
+// the old note on on purpose), the note still sounding there must be gone within 16 rows, unless the
+// pattern strikes a new note on that channel first.
 // A pattern follows different patterns in different orders, so a held note would hang over chords it was
 // never written for.
 TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
@@ -298,8 +299,9 @@ TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
             row = record.row;
             for (int c = 0; c < channelCount; c++) {
                 const PatternCell& cell = pattern.cells[c];
+                bool keyOffOrNothing = !cell.note || cell.note == 255;
                 bool empty =
-                    !cell.note && !cell.instrument && !cell.volume && !cell.effect && !cell.parameter;
+                    keyOffOrNothing && !cell.instrument && !cell.volume && !cell.effect && !cell.parameter;
                 watch[c] = Watch{empty && audible(c), channels[c].note + 1};
             }
             continue;

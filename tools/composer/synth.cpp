@@ -282,7 +282,7 @@ XmInstrument Wind() {
     // Gusts: the volume envelope loops between a strong and a weak breath until the note is let go.
     ins.volumeEnvelope = Envelope({{0, 0}, {30, 60}, {60, 38}, {95, 64}, {130, 44}, {160, 60}}, -1, 1, 5);
     ins.panningEnvelope = Envelope({{0, 32}, {50, 12}, {100, 52}, {150, 32}}, -1, 0, 3);
-    ins.fadeout = 0x60;
+    ins.fadeout = 0x180; // a key off lets it die within a bar instead of blowing on under what follows
     return ins;
 }
 
@@ -414,7 +414,7 @@ XmInstrument Drone() {
     XmInstrument ins = Looped("drone", s, PingPongStart, 2, 12, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {60, 64}, {100, 56}}, 2);
     ins.panningEnvelope = Envelope({{0, 32}, {80, 20}, {160, 44}, {240, 32}}, -1, 0, 3);
-    ins.fadeout = 0x100;
+    ins.fadeout = 0x200; // a key off releases it within a bar
     return ins;
 }
 
