@@ -1,7 +1,7 @@
 #include "app/capture.h"
 
-#include "app/platform.h"
-#include "app/runtime.h"
+#include "base/platform.h"
+#include "base/runtime.h"
 #include "music/music.h"
 #include "music/wav.h"
 #include "scenes/scenes.h"

@@ -2,7 +2,7 @@
 #include "app/window.h"
 
 #include "app/capture.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
 #include "texgen/texgen.h"

@@ -1,9 +1,9 @@
 // Process entry: the command line, the display, then the run.
 #include "app/capture.h"
 #include "app/options.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "app/window.h"
-#include "app/gl_state.h"
+#include "base/gl_state.h"
 #include "music/music.h"
 #include "texgen/texgen.h"
 

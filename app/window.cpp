@@ -1,8 +1,8 @@
 // The entry routine, the window and its GL context, and the window procedure.
 #include "app/window.h"
 
-#include "app/gl_state.h"
-#include "app/platform.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
 #include "music/music.h"
 
 #include <cstring>

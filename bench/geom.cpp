@@ -2,9 +2,9 @@
 // program's GL state, and reports microseconds per call (submission and rasterisation, up to
 // glFinish) and vertices per second. Wall time is the best of the runs; the process CPU time (this
 // thread and llvmpipe's rasteriser threads) is reported too, as it stays meaningful on a loaded machine.
-#include "app/gl_state.h"
-#include "app/platform.h"
-#include "app/runtime.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
+#include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 

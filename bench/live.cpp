@@ -9,7 +9,7 @@
 // With no SDL_AUDIODRIVER set, SDL's dummy audio driver is used: it pulls blocks from the mixer at the
 // output rate on its own thread, as a sound card would, without one.
 #include "app/capture.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "app/window.h"
 #include "music/music.h"
 

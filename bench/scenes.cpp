@@ -7,8 +7,8 @@
 // Naming rows on the command line (bench_scenes wall.0 credits) draws and reports only those, which
 // keeps a profile of one scene free of the others; "seek" reports the live start 260 s in.
 #include "app/capture.h"
-#include "app/gl_state.h"
-#include "app/platform.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
 #include "app/window.h"
 #include "music/music.h"
 #include "scenes/scenes.h"

@@ -1,6 +1,6 @@
 // Times the whole texture set, loading screen included, in a hidden offscreen GL context.
-#include "app/gl_state.h"
-#include "app/platform.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom_internal.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom_internal.h"
 #include "texgen/texgen.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom_internal.h"
 #include "texgen/texgen.h"
 

@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 

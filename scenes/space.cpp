@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "app/platform.h"
-#include "app/runtime.h"
+#include "base/platform.h"
+#include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 

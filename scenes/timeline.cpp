@@ -6,7 +6,7 @@
 
 #include <GL/gl.h>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "texgen/texgen.h"
 #include "music/music.h"
 

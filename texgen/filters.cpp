@@ -3,7 +3,7 @@
 // index without clipping at the edges; only points outside the buffer itself are skipped.
 #include "texgen/texgen.h"
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <cmath>
 #include <cstring>

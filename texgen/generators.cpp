@@ -2,7 +2,7 @@
 // lines. Every random draw is one Rand() in a fixed order: the pictures depend on the exact sequence.
 #include "texgen/texgen.h"
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <bit>
 #include <cmath>

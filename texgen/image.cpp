@@ -1,7 +1,7 @@
 // The image record, the texture upload and the loading-progress counter.
 #include "texgen/texgen.h"
 
-#include "app/platform.h"
+#include "base/platform.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -2,8 +2,8 @@
 // loading screen it presents after every slow step.
 #include "texgen/texgen.h"
 
-#include "app/platform.h"
-#include "app/runtime.h"
+#include "base/platform.h"
+#include "base/runtime.h"
 #include "text/text.h"
 
 #include <GL/gl.h>

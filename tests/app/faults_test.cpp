@@ -1,8 +1,8 @@
 // Fault paths: the program run with something missing or broken on the machine, and a person pressing
 // keys at awkward moments. Each run must end cleanly, say what went wrong once, and leave nothing behind.
 #include "app/capture.h"
-#include "app/platform.h"
-#include "app/runtime.h"
+#include "base/platform.h"
+#include "base/runtime.h"
 #include "app/window.h"
 #include "music/music.h"
 #include "scenes/scenes.h"

@@ -1,5 +1,5 @@
-#include "app/gl_state.h"
-#include "app/platform.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
 #include "app/window.h"
 #include "music/music.h"
 #include "tests/app/run_program.h"

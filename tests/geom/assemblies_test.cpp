@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
 

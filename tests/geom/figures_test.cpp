@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
 #include "texgen/texgen.h"

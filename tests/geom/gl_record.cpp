@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <dlfcn.h>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "tests/support/gl_test.h"
 
 GlRecord glRecord;

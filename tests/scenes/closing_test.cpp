@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "tests/support/gl_test.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
 

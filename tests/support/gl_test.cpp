@@ -1,7 +1,7 @@
 #include "tests/support/gl_test.h"
 
-#include "app/gl_state.h"
-#include "app/platform.h"
+#include "base/gl_state.h"
+#include "base/platform.h"
 
 #include <SDL2/SDL.h>
 

@@ -2,7 +2,7 @@
 // point, the glow, copies and the height-map export.
 #include "tests/texgen/texgen_fixture.h"
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <cmath>
 #include <set>

@@ -2,7 +2,7 @@
 // checked against hand-worked values and against literal per-pixel versions of their rules.
 #include "tests/texgen/texgen_fixture.h"
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // leaves behind and the pinned contents of every final texture.
 #include "tests/texgen/texgen_fixture.h"
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <GL/glu.h>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
-// display mode, the keyboard and the millisecond clock. Only app/platform_sdl.cpp implements it,
+// display mode, the keyboard and the millisecond clock. Only base/platform_sdl.cpp implements it,
 // so another backend never touches the rest of the program.
 #pragma once
 

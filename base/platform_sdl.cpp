@@ -1,5 +1,5 @@
 // The SDL2 backend of the platform layer.
-#include "app/platform.h"
+#include "base/platform.h"
 
 #include <SDL2/SDL.h>
 
