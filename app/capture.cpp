@@ -9,10 +9,10 @@
 #include "text/text.h"
 
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +35,12 @@ static volatile std::sig_atomic_t interrupted = 0;
 static long long tickPosition = 0;
 
 static void OnInterrupt(int) { interrupted = 1; }
+
+// Milliseconds of the steady clock, for the progress bar while the tick count follows the capture.
+static unsigned RealTicks() {
+    using namespace std::chrono;
+    return (unsigned)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 long long CaptureFramePosition(long long fromFrame, int fps, long long k) {
     return fromFrame + k * captureRate / fps;
@@ -232,7 +238,7 @@ static void ShowProgress(long long done, long long total, unsigned startTicks) {
     static const int terminal = isatty(2);
     static unsigned lastShown = 0;
     if (!terminal) return;
-    unsigned now = SDL_GetTicks();
+    unsigned now = RealTicks();
     if (done != total && now - lastShown < 100) return;
     lastShown = now;
     double seconds = (now - startTicks) / 1000.0;
@@ -313,7 +319,7 @@ int RunCapture(const AppOptions* options) {
 
     int ok = 1, writeFailed = 0;
     if (!framesDir.empty() || !exportPath.empty()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        PlatformUseOffscreen();
         int keys[256];
         AppInfo info;
         AppWindow window;
@@ -346,7 +352,7 @@ int RunCapture(const AppOptions* options) {
         std::vector<unsigned char> pixels((size_t)options->width * options->height * 4);
         std::vector<unsigned char> flipped(framesDir.empty() ? 0 : pixels.size());
         size_t rowBytes = (size_t)options->width * 4;
-        unsigned startTicks = SDL_GetTicks();
+        unsigned startTicks = RealTicks();
         for (long long k = 0; ok && k < total; k++) {
             if (interrupted) {
                 ok = 0;

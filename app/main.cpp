@@ -7,15 +7,11 @@
 #include "music/music.h"
 #include "texgen/texgen.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 
 // Writes the texture set without showing anything: a hidden window on the offscreen driver.
 static int DumpTexturesHeadless(const char* dir) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!PlatformInit() || !PlatformLoadGl() || !PlatformCreateWindow("Tolvarin", 1024, 768, 0) ||
-        !PlatformCreateGlContext(32, 16)) {
+    if (!PlatformOpenOffscreenGl(1024, 768)) {
         std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
         return 1;
     }

@@ -1,6 +1,6 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
-// display mode, the keyboard and the millisecond clock. Only base/platform_sdl.cpp implements it,
-// so another backend never touches the rest of the program.
+// display mode, the keyboard, the millisecond clock and thread priority. One file per backend
+// implements it (platform_sdl.cpp), so another backend never touches the rest of the program.
 #pragma once
 
 enum PlatformMessageType {
@@ -27,6 +27,14 @@ enum { BoxOk = 0, BoxYesNo = 1, BoxIconQuestion = 0x20, BoxIconWarning = 0x30 };
 enum { BoxResultOk = 1, BoxResultYes = 6, BoxResultNo = 7, BoxResultNone = 0 };
 
 int PlatformInit();                  // 1 when a video driver is up; 0 (with PlatformError) when no display
+// Before PlatformInit: no display and no sound card are used. Windows are never shown and draw into a
+// buffer of their own size that glReadPixels reads; a sound card, when opened, is a silent one that
+// still plays at its rate. Capture, the texture dump, tests and benchmarks run this way.
+void PlatformUseOffscreen();
+// The whole offscreen set-up in one call: PlatformUseOffscreen, PlatformInit, a hidden window of that
+// size with a current GL context (32-bit colour, 16-bit depth). 0 with PlatformError; the context
+// ends with PlatformDestroyWindow.
+int PlatformOpenOffscreenGl(int width, int height);
 void PlatformShutdown();             // releases the video subsystem
 const char* PlatformError();         // the last failure as one line of text
 int PlatformHeadless();              // 1 on the offscreen or dummy driver: no box can be shown
@@ -45,6 +53,7 @@ void PlatformDestroyWindow();        // context first, then the window
 int PlatformHasWindow();
 void PlatformGetClientSize(int* width, int* height);
 void PlatformSwapBuffers();          // presents the back buffer and pumps pending events
+void* PlatformCurrentSurface();      // the drawing surface of the current GL context; null without one
 
 int PlatformPeekMessage(PlatformMessage* message); // 1 when a message was taken
 void PlatformWaitMessage();          // blocks until a message is waiting
@@ -57,3 +66,6 @@ int PlatformEscapeDown();
 unsigned PlatformTicks();            // milliseconds since start, or the capture clock while set
 void PlatformDelay(unsigned ms);
 void PlatformSetTickSource(unsigned (*source)()); // null restores the real clock
+
+// Raises the calling thread to the highest priority the system grants; a refusal is ignored.
+void PlatformRaiseThreadPriority();

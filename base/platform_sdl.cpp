@@ -70,6 +70,24 @@ int PlatformInit() {
     return 1;
 }
 
+void PlatformUseOffscreen() {
+    // Hints, so that SDL_VIDEODRIVER and SDL_AUDIODRIVER set by the caller still win.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+int PlatformOpenOffscreenGl(int width, int height) {
+    PlatformUseOffscreen();
+    if (!PlatformInit() || !PlatformLoadGl()) return 0;
+    if (PlatformHasWindow()) PlatformDestroyWindow();
+    if (!PlatformCreateWindow("Tolvarin", width, height, 0)) return 0;
+    if (!PlatformCreateGlContext(32, 16)) {
+        PlatformDestroyWindow();
+        return 0;
+    }
+    return 1;
+}
+
 void PlatformShutdown() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_DelEventWatch(WatchEvents, nullptr);
@@ -198,6 +216,8 @@ void PlatformDestroyWindow() {
 
 int PlatformHasWindow() { return window != nullptr; }
 
+void* PlatformCurrentSurface() { return SDL_GL_GetCurrentWindow(); }
+
 void PlatformGetClientSize(int* width, int* height) {
     *width = 0;
     *height = 0;
@@ -322,3 +342,5 @@ unsigned PlatformTicks() { return tickSource != nullptr ? tickSource() : SDL_Get
 void PlatformDelay(unsigned ms) { SDL_Delay(ms); }
 
 void PlatformSetTickSource(unsigned (*source)()) { tickSource = source; }
+
+void PlatformRaiseThreadPriority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }

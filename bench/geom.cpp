@@ -9,7 +9,6 @@
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -39,9 +38,7 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 static int OpenContext() {
-    if (!getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!PlatformInit() || !PlatformLoadGl()) return 0;
-    if (!PlatformCreateWindow("bench", 1024, 768, 0) || !PlatformCreateGlContext(32, 16)) return 0;
+    if (!PlatformOpenOffscreenGl(1024, 768)) return 0;
     ApplyFixedGlState();
     ResizeViewport(1024, 768);
     glEnable(GL_CULL_FACE); // as the scenes leave it after their backdrop

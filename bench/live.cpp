@@ -13,8 +13,6 @@
 #include "app/window.h"
 #include "music/music.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,8 +38,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    PlatformUseOffscreen();
     if (!PlatformInit()) {
         std::fprintf(stderr, "bench_live: %s\n", PlatformError());
         return 1;

@@ -15,8 +15,6 @@
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,7 +70,7 @@ static double Percentile(std::vector<double> values, double fraction) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> only(argv + 1, argv + argc);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    PlatformUseOffscreen();
     int keys[256];
     AppInfo info;
     AppWindow window;

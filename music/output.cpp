@@ -1,10 +1,9 @@
 // Audio output: the looping 100-block PCM buffer, the mixer thread that refills each block as soon as the
 // device has finished it, and the ring of per-block song positions that the clock queries read.
+#include "base/platform.h"
 #include "music/device.h"
 #include "music/music.h"
 #include "music/player.h"
-
-#include <SDL.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,7 +113,7 @@ static void PollDevice() {
 
 void MixerThread() {
     threadDone.store(0);
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+    PlatformRaiseThreadPriority();
     while (!stopRequested.load()) {
         PollDevice();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

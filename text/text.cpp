@@ -3,8 +3,9 @@
 // and every call builds and deletes its own glBitmap display lists.
 #include "text/text.h"
 
+#include "base/platform.h"
+
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -171,7 +172,7 @@ static const GlyphSet* FindGlyphs(const char* faceName, int pixelSize) {
 
 void BuildFont(int size, const char* faceName) {
     fontBase = glGenLists(glyphCount);
-    fontDc = SDL_GL_GetCurrentWindow();
+    fontDc = PlatformCurrentSurface();
     if (!fontBase) return;
     // A negative size would ask Windows for a cell height; both mean the character height here.
     int pixelSize = (int)(abs(size) * textScale);
