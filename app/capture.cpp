@@ -18,13 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 static const long long captureRate = 44100;
 
@@ -163,32 +159,10 @@ static int CheckWritable(const std::string& path) {
     return 1;
 }
 
-static int FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return 0;
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return 1;
-        start = end + 1;
-    }
-    return 0;
-}
-
-struct Encoder {
-    pid_t pid = -1;
-    int input = -1;
-};
-
 // ffmpeg reads raw frames on its standard input; the arguments go to it directly, never through a
 // shell, so no file name can change what runs.
-static int StartEncoder(Encoder* encoder, const AppOptions* options, const std::string& wavPath,
+static int StartEncoder(PlatformProcess* encoder, const AppOptions* options, const std::string& wavPath,
                         const std::string& outPath) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 0;
     std::string size = std::to_string(options->width) + "x" + std::to_string(options->height);
     std::string rate = std::to_string(options->fps);
     const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
@@ -196,41 +170,7 @@ static int StartEncoder(Encoder* encoder, const AppOptions* options, const std::
                           "-i", "pipe:0", "-i", wavPath.c_str(), "-vf", "vflip", "-c:v", "libx264",
                           "-pix_fmt", "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest",
                           "-f", "mp4", outPath.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    int failed = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, (char* const*)argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[0]);
-    if (failed) {
-        close(pipeEnds[1]);
-        return 0;
-    }
-    encoder->input = pipeEnds[1];
-    return 1;
-}
-
-static int WriteAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR && !interrupted) continue;
-            return 0;
-        }
-        data += written;
-        size -= (size_t)written;
-    }
-    return 1;
-}
-
-static int FinishEncoder(Encoder* encoder) {
-    if (encoder->input >= 0) close(encoder->input);
-    encoder->input = -1;
-    int status = 0;
-    if (encoder->pid > 0 && waitpid(encoder->pid, &status, 0) < 0) return 0;
-    encoder->pid = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return PlatformStartProcess(encoder, argv);
 }
 
 // A bar on the terminal; nothing when stderr goes to a file or a pipe.
@@ -293,14 +233,13 @@ int RunCapture(const AppOptions* options) {
     std::string wavPath = options->wavPath != nullptr ? options->wavPath : "";
     if (!exportPath.empty() && (!CheckTarget(exportPath) || !CheckWritable(PartialName(exportPath)))) return 2;
     if (!wavPath.empty() && (!CheckTarget(wavPath) || !CheckWritable(PartialName(wavPath)))) return 2;
-    if (!exportPath.empty() && !FindProgram("ffmpeg")) {
+    if (!exportPath.empty() && !PlatformFindProgram("ffmpeg")) {
         std::fprintf(stderr, "tolvarin: --export needs the ffmpeg program, which is not installed\n");
         return 1;
     }
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    std::signal(SIGPIPE, SIG_IGN);
 
     long long fromFrame = (long long)(options->fromSeconds * captureRate);
     std::vector<short> audio;
@@ -339,7 +278,7 @@ int RunCapture(const AppOptions* options) {
         // A range that starts later has had its last replayed frame drawn.
         const ScheduleRow* lastRow = fromFrame > 0 ? &FindScheduleRow(frameOrder) : nullptr;
 
-        Encoder encoder;
+        PlatformProcess encoder = {-1, -1};
         if (!exportPath.empty() && !StartEncoder(&encoder, options, audioFile, PartialName(exportPath))) {
             std::fprintf(stderr, "tolvarin: cannot start ffmpeg\n");
             ok = 0;
@@ -387,7 +326,7 @@ int RunCapture(const AppOptions* options) {
                     writeFailed = 1;
                 }
             }
-            if (ok && encoder.input >= 0 && !WriteAll(encoder.input, pixels.data(), pixels.size())) {
+            if (ok && encoder.input >= 0 && !PlatformWriteProcess(&encoder, pixels.data(), pixels.size())) {
                 std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
                 ok = 0;
             }
@@ -395,9 +334,9 @@ int RunCapture(const AppOptions* options) {
         }
         PlatformSetTickSource(nullptr);
         MusicStop();
-        if (encoder.pid > 0) {
-            if (!ok) kill(encoder.pid, SIGTERM);
-            if (!FinishEncoder(&encoder) && ok) {
+        if (encoder.id > 0) {
+            if (!ok) PlatformStopProcess(&encoder);
+            if (!PlatformFinishProcess(&encoder) && ok) {
                 std::fprintf(stderr, "tolvarin: ffmpeg failed to write %s\n", exportPath.c_str());
                 ok = 0;
             }

@@ -1,7 +1,11 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
-// display mode, the keyboard, the millisecond clock and thread priority. One file per backend
-// implements it (platform_sdl.cpp), so another backend never touches the rest of the program.
+// display mode, the keyboard, the millisecond clock, thread priority and the child process that
+// capture feeds. One file per system implements it (platform_sdl.cpp with process_posix.cpp on Linux,
+// platform_win32.cpp with process_win32.cpp on Windows), so a backend never touches the rest of the
+// program.
 #pragma once
+
+#include <cstddef>
 
 enum PlatformMessageType {
     MsgNone,
@@ -69,3 +73,17 @@ void PlatformSetTickSource(unsigned (*source)()); // null restores the real cloc
 
 // Raises the calling thread to the highest priority the system grants; a refusal is ignored.
 void PlatformRaiseThreadPriority();
+
+// A program started without a shell and fed through its standard input (capture's video encoder).
+struct PlatformProcess {
+    long long id;    // the process (id or handle); -1 when none was started
+    long long input; // the write end of its standard input; -1 once closed
+};
+
+int PlatformFindProgram(const char* name); // 1 when PATH holds that program ("ffmpeg": ffmpeg.exe on Windows)
+// Starts argv[0], found on PATH, with the null-terminated argv; its standard input is a pipe. 1 on success.
+int PlatformStartProcess(PlatformProcess* process, const char* const* argv);
+// Writes all of data to its standard input; 0 once the program has stopped reading.
+int PlatformWriteProcess(PlatformProcess* process, const void* data, size_t size);
+void PlatformStopProcess(PlatformProcess* process);  // asks it to end now
+int PlatformFinishProcess(PlatformProcess* process); // closes its input and waits; 1 when it exited with 0

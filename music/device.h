@@ -13,7 +13,7 @@
 
 struct AudioDevice {
     int kind;                                    // a DeviceKind
-    const char* name;                            // "sdl", "clock" or "manual", for messages
+    const char* name;                            // "sdl" (or "waveout"), "clock" or "manual", for messages
     int (*open)(unsigned rate);                  // 1 when the device can play 16-bit stereo at rate
     void (*close)();                             // silences and releases the device; harmless when closed
     void (*start)(const short* pcm, int frames); // loops over pcm from its first frame; count back to 0
@@ -22,7 +22,8 @@ struct AudioDevice {
     void (*written)();                           // the output refilled blocks: later reads must see them
 };
 
-extern const AudioDevice sdlDevice;    // device_sdl.cpp
+// The sound card: device_sdl.cpp, or device_waveout.cpp in the Windows build.
+extern const AudioDevice soundCardDevice;
 extern const AudioDevice clockDevice;  // device_clock.cpp
 extern const AudioDevice manualDevice; // device_manual.cpp
 

@@ -103,5 +103,5 @@ static void SdlWritten() {
     sdlRefills.fetch_add(1, std::memory_order_release);
 }
 
-const AudioDevice sdlDevice = {DeviceSdl, "sdl",      SdlOpen,     SdlClose,
-                               SdlStart,  SdlSilence, SdlPosition, SdlWritten};
+const AudioDevice soundCardDevice = {DeviceSdl, "sdl",      SdlOpen,     SdlClose,
+                                     SdlStart,  SdlSilence, SdlPosition, SdlWritten};

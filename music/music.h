@@ -12,7 +12,7 @@ int MusicRow();     // pattern row of the block being heard, 0..255
 
 // Where the audio goes (MusicSelectDevice).
 enum DeviceKind {
-    DeviceSdl,   // the sound card through an SDL audio device
+    DeviceSdl,   // the sound card: an SDL audio device (waveOut in the Windows build)
     DeviceClock, // silent; consumes the output rate in frames a second of the monotonic clock
     DeviceManual // silent; consumes exactly the frames its caller hands it (capture, tests)
 };

@@ -51,7 +51,7 @@ int OpenOutput(unsigned rate) {
     // Without a sound card the silent clock stand-in keeps the demo in time, and says nothing.
     const AudioDevice* device = requestedDevice == DeviceManual  ? &manualDevice
                                 : requestedDevice == DeviceClock ? &clockDevice
-                                                                 : &sdlDevice;
+                                                                 : &soundCardDevice;
     if (!device->open(rate)) {
         device = &clockDevice;
         device->open(rate);

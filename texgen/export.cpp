@@ -2,51 +2,11 @@
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <png.h>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
-
-// libpng would print its own lines; a failure is reported once, by WritePng.
-static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-static void PngWarning(png_structp, png_const_charp) {}
-
-int WritePng(const char* path, int width, int height, const unsigned char* rgba) {
-    if (!path || !rgba || width <= 0 || height <= 0) {
-        fprintf(stderr, "tolvarin: nothing to write to %s\n", path ? path : "(no path)");
-        return 0;
-    }
-    FILE* file = fopen(path, "wb");
-    if (!file) {
-        fprintf(stderr, "tolvarin: cannot write %s: %s\n", path, strerror(errno));
-        return 0;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    // Written as RGB: neither the textures nor a read-back frame carry a meaningful alpha.
-    std::vector<unsigned char> row((size_t)width * 3);
-    int written = 0;
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; y++) {
-            const unsigned char* source = rgba + (size_t)y * width * 4;
-            for (int x = 0; x < width; x++) memcpy(&row[(size_t)x * 3], source + (size_t)x * 4, 3);
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        written = 1;
-    }
-    png_destroy_write_struct(&png, &info);
-    if (fclose(file) != 0) written = 0;
-    if (!written) fprintf(stderr, "tolvarin: cannot write %s\n", path);
-    return written;
-}
 
 static const char* const slotNames[12] = {"texQuadChecker", "texDarkRipple", "texGreenMottle", "texGreyNoise",
                                           "texRustNoise",   "texBlueBands",  "texGreyPanels",  "texBlockGrid",
@@ -57,9 +17,9 @@ int DumpTextures(const char* dir) {
         fprintf(stderr, "tolvarin: no output directory given\n");
         return 0;
     }
-    struct stat status;
-    if (stat(dir, &status) != 0 && mkdir(dir, 0777) != 0) {
-        fprintf(stderr, "tolvarin: cannot create %s: %s\n", dir, strerror(errno));
+    std::error_code error;
+    if (!std::filesystem::exists(dir, error) && !std::filesystem::create_directory(dir, error)) {
+        fprintf(stderr, "tolvarin: cannot create %s: %s\n", dir, error.message().c_str());
         return 0;
     }
     GenerateTextures();

@@ -3,7 +3,7 @@
 # Extra package names may be passed as arguments (the sanitizer and fuzzing targets add clang).
 set -e
 packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg $*"
+libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg $*"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

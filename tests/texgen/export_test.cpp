@@ -1,17 +1,22 @@
-// PNG export: the writer round-trips through libpng, fails cleanly, and the dump writes every slot.
+// PNG export: the writer round-trips through an independent decoder, fails cleanly, and the dump
+// writes every slot.
 #include "tests/texgen/texgen_fixture.h"
 #include "tests/support/png_read.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static std::string TempDir() {
-    char pattern[] = "/tmp/texgen_export_XXXXXX";
-    return mkdtemp(pattern);
+    static std::atomic<int> count{0};
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("texgen_export_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                                 "_" + std::to_string(count++));
+    std::filesystem::create_directories(dir);
+    return dir.string();
 }
 
 TEST(WritePngTest, RoundTripsRgbAndDropsAlpha) {
