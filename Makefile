@@ -9,7 +9,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize clean
+.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows clean
 
 all: build
 
@@ -60,5 +60,24 @@ test-sanitize:
 	cmake --build build-tsan --target test_music -j$(JOBS)
 	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'OutputTest\.'
 
+# The Windows build, cross-compiled with mingw-w64: build-windows/tolvarin.exe and xmrender.exe, each
+# one file needing no DLL beyond Windows' own, and the music and texgen suites for Wine. The song is
+# written by the native build's composer. WINDOWS_ARCH=i686 gives the 32-bit build.
+WINDOWS_ARCH ?= x86_64
+WINDOWS_BUILD ?= $(if $(filter i686,$(WINDOWS_ARCH)),build-windows32,build-windows)
+WINDOWS_PACKAGES = g++-mingw-w64-$(subst _,-,$(WINDOWS_ARCH))-posix libstb-dev googletest
+windows: deps $(BUILD)/CMakeCache.txt
+	@./tools/install-deps.sh $(WINDOWS_PACKAGES)
+	cmake --build $(BUILD) --target composer
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake -DTLV_WINDOWS_ARCH=$(WINDOWS_ARCH) \
+		-DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer -DTLV_BENCH=OFF > /dev/null
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
+# Runs the Windows build under Wine on a virtual X display and compares it with the native build.
+test-windows: build windows
+	@./tools/install-deps.sh wine wine64 xvfb xauth
+	./tools/test-windows.sh $(BUILD) $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows build-windows32

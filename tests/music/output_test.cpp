@@ -326,7 +326,7 @@ struct DeviceCase {
     const char* label;
     int requested;
     const char* driver; // SDL_AUDIODRIVER while the output opens
-    const char* opened;
+    const char* opened; // null: the sound card or, without one, the clock
 };
 
 void PrintTo(const DeviceCase& c, std::ostream* out) {
@@ -339,6 +339,9 @@ class ThreadedOutputTest : public OutputTest, public ::testing::WithParamInterfa
 // while playing and a stop must leave no thread behind. A sound card that cannot open gives the clock.
 TEST_P(ThreadedOutputTest, ClockAdvancesAndStopsCleanly) {
     const DeviceCase& c = GetParam();
+#ifdef _WIN32
+    Load(132, false, c.requested);
+#else
     const char* saved = getenv("SDL_AUDIODRIVER");
     std::string savedDriver = saved ? saved : "";
     setenv("SDL_AUDIODRIVER", c.driver, 1);
@@ -348,7 +351,9 @@ TEST_P(ThreadedOutputTest, ClockAdvancesAndStopsCleanly) {
     } else {
         unsetenv("SDL_AUDIODRIVER");
     }
-    EXPECT_STREQ(MusicDeviceName(), c.opened);
+#endif
+    if (c.opened) EXPECT_STREQ(MusicDeviceName(), c.opened);
+    else EXPECT_TRUE(!strcmp(MusicDeviceName(), "waveout") || !strcmp(MusicDeviceName(), "clock"));
 
     ASSERT_EQ(MusicPlay(), 1);
     ASSERT_EQ(MusicPlay(), 1);
@@ -363,11 +368,19 @@ TEST_P(ThreadedOutputTest, ClockAdvancesAndStopsCleanly) {
     EXPECT_EQ(MusicTime(), 0.0);
 }
 
+#ifdef _WIN32
+// The Windows build's sound card is waveOut; a machine without one (Wine here) gets the clock.
+const DeviceCase deviceCases[] = {
+    {"SoundCardOrClock", DeviceSdl, nullptr, nullptr},
+    {"Clock", DeviceClock, nullptr, "clock"},
+};
+#else
 const DeviceCase deviceCases[] = {
     {"SoundCard", DeviceSdl, "dummy", "sdl"},
     {"NoSoundCard", DeviceSdl, "nosuchdriver", "clock"},
     {"Clock", DeviceClock, "dummy", "clock"},
 };
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Devices, ThreadedOutputTest, ::testing::ValuesIn(deviceCases),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) {

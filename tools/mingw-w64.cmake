@@ -1,0 +1,21 @@
+# Cross-compiles the Windows build with Debian's mingw-w64 (POSIX threads variant, for std::thread).
+# TLV_WINDOWS_ARCH picks x86_64 (default) or i686.
+set(CMAKE_SYSTEM_NAME Windows)
+if(NOT TLV_WINDOWS_ARCH)
+    set(TLV_WINDOWS_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${TLV_WINDOWS_ARCH})
+set(prefix ${TLV_WINDOWS_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER ${prefix}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${prefix}-g++-posix)
+set(CMAKE_RC_COMPILER ${prefix}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${prefix})
+# 32-bit: SSE2 arithmetic as on x86_64 (the x87 unit would round the mixer's floats differently).
+if(TLV_WINDOWS_ARCH STREQUAL "i686")
+    set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+    set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
