@@ -76,7 +76,7 @@ windows: deps $(BUILD)/CMakeCache.txt
 
 # Runs the Windows build under Wine on a virtual X display and compares it with the native build.
 test-windows: build windows
-	@./tools/install-deps.sh wine wine64 xvfb xauth
+	@./tools/install-deps.sh wine wine64 xvfb xauth python3
 	./tools/test-windows.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:

@@ -319,7 +319,7 @@ int RunCapture(const AppOptions* options) {
                     std::remove(PartialName(path).c_str());
                     ok = 0;
                     writeFailed = 1;
-                } else if (std::rename(PartialName(path).c_str(), path.c_str()) != 0) {
+                } else if (!PlatformRenameOver(PartialName(path).c_str(), path.c_str())) {
                     std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
                     std::remove(PartialName(path).c_str());
                     ok = 0;
@@ -348,12 +348,12 @@ int RunCapture(const AppOptions* options) {
 
     // Only a finished file gets its final name.
     if (!exportPath.empty()) {
-        if (ok && std::rename(PartialName(exportPath).c_str(), exportPath.c_str()) != 0) ok = 0;
+        if (ok && !PlatformRenameOver(PartialName(exportPath).c_str(), exportPath.c_str())) ok = 0;
         if (!ok) std::remove(PartialName(exportPath).c_str());
         if (wavPath.empty()) std::remove(audioFile.c_str());
     }
     if (!wavPath.empty()) {
-        if (ok && std::rename(audioFile.c_str(), wavPath.c_str()) != 0) ok = 0;
+        if (ok && !PlatformRenameOver(audioFile.c_str(), wavPath.c_str())) ok = 0;
         if (!ok) std::remove(audioFile.c_str());
     }
     if (interrupted) {

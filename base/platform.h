@@ -1,8 +1,8 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
 // display mode, the keyboard, the millisecond clock, thread priority and the child process that
 // capture feeds. One file per system implements it (platform_sdl.cpp with process_posix.cpp on Linux,
-// platform_win32.cpp with process_win32.cpp on Windows), so a backend never touches the rest of the
-// program.
+// platform_win32.cpp with process_win32.cpp on Windows; offscreen.cpp is shared), so a backend never
+// touches the rest of the program.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,8 @@ enum { BoxResultOk = 1, BoxResultYes = 6, BoxResultNo = 7, BoxResultNone = 0 };
 
 int PlatformInit();                  // 1 when a video driver is up; 0 (with PlatformError) when no display
 // Before PlatformInit: no display and no sound card are used. Windows are never shown and draw into a
-// buffer of their own size that glReadPixels reads; a sound card, when opened, is a silent one that
-// still plays at its rate. Capture, the texture dump, tests and benchmarks run this way.
+// buffer of their own size that glReadPixels reads; the sound card is a silent one that still plays at
+// its rate, or the clock stand-in. Capture, the texture dump, tests and benchmarks run this way.
 void PlatformUseOffscreen();
 // The whole offscreen set-up in one call: PlatformUseOffscreen, PlatformInit, a hidden window of that
 // size with a current GL context (32-bit colour, 16-bit depth). 0 with PlatformError; the context
@@ -87,3 +87,7 @@ int PlatformStartProcess(PlatformProcess* process, const char* const* argv);
 int PlatformWriteProcess(PlatformProcess* process, const void* data, size_t size);
 void PlatformStopProcess(PlatformProcess* process);  // asks it to end now
 int PlatformFinishProcess(PlatformProcess* process); // closes its input and waits; 1 when it exited with 0
+
+// Renames from over to, replacing a file of that name in one step (Windows' rename refuses to);
+// 0 with errno set on failure.
+int PlatformRenameOver(const char* from, const char* to);

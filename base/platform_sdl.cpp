@@ -76,18 +76,6 @@ void PlatformUseOffscreen() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
-int PlatformOpenOffscreenGl(int width, int height) {
-    PlatformUseOffscreen();
-    if (!PlatformInit() || !PlatformLoadGl()) return 0;
-    if (PlatformHasWindow()) PlatformDestroyWindow();
-    if (!PlatformCreateWindow("Tolvarin", width, height, 0)) return 0;
-    if (!PlatformCreateGlContext(32, 16)) {
-        PlatformDestroyWindow();
-        return 0;
-    }
-    return 1;
-}
-
 void PlatformShutdown() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_DelEventWatch(WatchEvents, nullptr);

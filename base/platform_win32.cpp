@@ -101,18 +101,6 @@ int PlatformInit() {
 
 void PlatformUseOffscreen() { offscreen = 1; }
 
-int PlatformOpenOffscreenGl(int width, int height) {
-    PlatformUseOffscreen();
-    if (!PlatformInit() || !PlatformLoadGl()) return 0;
-    if (PlatformHasWindow()) PlatformDestroyWindow();
-    if (!PlatformCreateWindow("Tolvarin", width, height, 0)) return 0;
-    if (!PlatformCreateGlContext(32, 16)) {
-        PlatformDestroyWindow();
-        return 0;
-    }
-    return 1;
-}
-
 void PlatformShutdown() {
     if (classRegistered) UnregisterClassA(className, instance);
     classRegistered = 0;

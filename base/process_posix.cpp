@@ -1,8 +1,9 @@
-// Child processes on Linux: posix_spawnp with a pipe on standard input, never a shell.
+// Child processes on Linux: posix_spawnp with a pipe on standard input, never a shell; and renaming.
 #include "base/platform.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -75,3 +76,5 @@ int PlatformFinishProcess(PlatformProcess* process) {
     process->id = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+int PlatformRenameOver(const char* from, const char* to) { return std::rename(from, to) == 0; }

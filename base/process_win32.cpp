@@ -1,9 +1,10 @@
 // Child processes on Windows: CreateProcessA on the program found on PATH (never through cmd.exe),
-// with an anonymous pipe on standard input.
+// with an anonymous pipe on standard input; and renaming over an existing file.
 #include "base/platform.h"
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -98,4 +99,10 @@ int PlatformFinishProcess(PlatformProcess* process) {
     CloseHandle(handle);
     process->id = -1;
     return waited && code == 0;
+}
+
+int PlatformRenameOver(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return 0;
 }

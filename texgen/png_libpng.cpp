@@ -1,8 +1,6 @@
-// The PNG writer of the Linux build, through libpng.
-#include "texgen/texgen.h"
+// The PNG encoder of the Linux build, through libpng.
+#include "texgen/png.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -11,19 +9,9 @@
 static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-int WritePng(const char* path, int width, int height, const unsigned char* rgba) {
-    if (!path || !rgba || width <= 0 || height <= 0) {
-        fprintf(stderr, "tolvarin: nothing to write to %s\n", path ? path : "(no path)");
-        return 0;
-    }
-    FILE* file = fopen(path, "wb");
-    if (!file) {
-        fprintf(stderr, "tolvarin: cannot write %s: %s\n", path, strerror(errno));
-        return 0;
-    }
+int EncodePng(FILE* file, int width, int height, const unsigned char* rgba) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    // Written as RGB: neither the textures nor a read-back frame carry a meaningful alpha.
     std::vector<unsigned char> row((size_t)width * 3);
     int written = 0;
     if (info && !setjmp(png_jmpbuf(png))) {
@@ -40,7 +28,5 @@ int WritePng(const char* path, int width, int height, const unsigned char* rgba)
         written = 1;
     }
     png_destroy_write_struct(&png, &info);
-    if (fclose(file) != 0) written = 0;
-    if (!written) fprintf(stderr, "tolvarin: cannot write %s\n", path);
     return written;
 }

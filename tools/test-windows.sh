@@ -44,7 +44,10 @@ step "xmrender --wav of the embedded song: byte-identical"
 "$native/xmrender" --wav "$out/song-native.wav"
 $wine "$windows/xmrender.exe" --wav "$(winpath "$out/song-windows.wav")" || fail "xmrender.exe --wav"
 cmp "$out/song-native.wav" "$out/song-windows.wav" || fail "the WAV files differ"
-echo "identical: $(wc -c < "$out/song-native.wav") bytes"
+# Once more over the existing file: the finished WAV must replace it.
+$wine "$windows/xmrender.exe" --wav "$(winpath "$out/song-windows.wav")" --seconds 1 || fail "xmrender.exe over a file"
+[ "$(wc -c < "$out/song-windows.wav")" -lt 1000000 ] || fail "the WAV was not replaced"
+echo "identical: $(wc -c < "$out/song-native.wav") bytes; a second render replaced the file"
 
 # The two C runtimes round sin, cos and pow differently in the last bit now and then, which moves a
 # few edge pixels of the geometry; the text differs where GDI and FreeType draw glyphs differently.

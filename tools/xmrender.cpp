@@ -1,5 +1,6 @@
 // xmrender: plays an XM module (or the embedded song) through the player's own block mixing, offline,
 // and writes its audio, its order clock or the module bytes.
+#include "base/platform.h"
 #include "music/player.h"
 #include "music/song_data.h"
 #include "music/wav.h"
@@ -222,12 +223,15 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
     }
     memcpy(partPath, path, length);
     memcpy(partPath + length, ".part", 6);
-    // A file grown past the size limit is a write error to report, not a reason to be killed.
+    // A file grown past the size limit is a write error to report, not a reason to be killed (Windows
+    // has no such signal).
+#ifdef SIGXFSZ
     signal(SIGXFSZ, SIG_IGN);
+#endif
     WavStream wav;
     int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, levels, &wav);
     if (wav.file && !WavEnd(&wav)) ok = 0;
-    if (ok && rename(partPath, path) != 0) {
+    if (ok && !PlatformRenameOver(partPath, path)) {
         wav.error = errno;
         ok = 0;
     }
