@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +34,15 @@ void BuildGlyphLists(unsigned int base, const char* faceName, int pixelSize) {
         }
     }
     wglUseFontBitmapsA(dc, firstCode, glyphCount, base);
+    // The space has no pixels. Some drivers drop the advance of a glyph list whose bitmap pointer is
+    // null (Wine over Mesa does), so it is compiled again with an empty bitmap and the font's advance.
+    int advance = 0;
+    if (GetCharWidth32A(dc, ' ', ' ', &advance)) {
+        static const GLubyte nothing[1] = {0};
+        glNewList(base + (' ' - firstCode), GL_COMPILE);
+        glBitmap(0, 0, 0, 0, (GLfloat)advance, 0, nothing);
+        glEndList();
+    }
     SelectObject(dc, old);
     DeleteObject(font);
 }
