@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-enum { FlagFrequency = 1, FlagVolume = 2, FlagPanning = 4, FlagTrigger = 8, FlagRestart = 32 };
-
 static const float sinePi = 3.141592f;
 
 static int32_t VolumeDown(int32_t volume, int amount) {
@@ -168,22 +166,22 @@ static void SetEnvelopePosition(Channel* channel, const Instrument* instrument, 
 
 static void RowExtendedEffect(Song* song, Channel* channel, Sample* sample, int x, int y) {
     switch (x) {
-    case 1:
+    case ExtendedFinePortaUp:
         Remember(&channel->finePortaUpMemory, y);
         channel->period -= channel->finePortaUpMemory * 4;
         break;
-    case 2:
+    case ExtendedFinePortaDown:
         Remember(&channel->finePortaDownMemory, y);
         channel->period += channel->finePortaDownMemory * 4;
         break;
-    case 4:
+    case ExtendedVibratoWave:
         channel->waveControl = (uint8_t)((channel->waveControl & 0xF0) | y);
         break;
-    case 5:
+    case ExtendedFinetune:
         // Permanent for the sample on every channel; the shared empty sample stays untouched.
         if (sample != &emptySample) sample->finetune = (int8_t)y;
         break;
-    case 6:
+    case ExtendedPatternLoop:
         if (y == 0) {
             channel->patternLoopRow = song->row;
         } else {
@@ -195,31 +193,31 @@ static void RowExtendedEffect(Song* song, Channel* channel, Sample* sample, int 
                 song->nextRow = channel->patternLoopRow;
         }
         break;
-    case 7:
+    case ExtendedTremoloWave:
         channel->waveControl = (uint8_t)((channel->waveControl & 0x0F) | y << 4);
         break;
-    case 8:
+    case ExtendedSetPanning:
         channel->panning = y * 16;
         channel->updateFlags |= FlagPanning;
         break;
-    case 10:
+    case ExtendedFineVolumeUp:
         Remember(&channel->fineVolumeSlideMemory, y);
         channel->volume = VolumeUp(channel->volume, channel->fineVolumeSlideMemory);
         channel->updateFlags |= FlagVolume;
         break;
-    case 11:
+    case ExtendedFineVolumeDown:
         Remember(&channel->fineVolumeSlideMemory, y);
         channel->volume = VolumeDown(channel->volume, channel->fineVolumeSlideMemory);
         channel->updateFlags |= FlagVolume;
         break;
-    case 13:
+    case ExtendedNoteDelay:
         // The note waits for its tick: the row's changes are undone and nothing reaches the voice.
         channel->volume = rowStartVolume;
         channel->period = rowStartPeriod;
         channel->panning = rowStartPanning;
         channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
         break;
-    case 14:
+    case ExtendedPatternDelay:
         song->patternDelayTicks = y * song->speed;
         break;
     default:
@@ -233,40 +231,40 @@ void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sa
     int x = xy >> 4;
     int y = xy & 15;
     switch (cell->effect) {
-    case 1:
+    case EffectPortaUp:
         Remember(&channel->portaUpMemory, xy);
         break;
-    case 2:
+    case EffectPortaDown:
         Remember(&channel->portaDownMemory, xy);
         break;
-    case 3:
+    case EffectTonePorta:
         if (xy) channel->portaSpeed = (uint8_t)xy;
         channel->portaTarget = channel->notePeriod;
         channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
         break;
-    case 4:
+    case EffectVibrato:
         if (x) channel->vibratoSpeed = (uint8_t)x;
         if (y) channel->vibratoDepth = (uint8_t)y;
         VibratoStep(channel);
         break;
-    case 5:
+    case EffectTonePortaVolumeSlide:
         channel->portaTarget = channel->notePeriod;
         Remember(&channel->volumeSlideMemory, xy);
         channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
         break;
-    case 6:
+    case EffectVibratoVolumeSlide:
         Remember(&channel->volumeSlideMemory, xy);
         VibratoStep(channel);
         break;
-    case 7:
+    case EffectTremolo:
         if (x) channel->tremoloSpeed = (uint8_t)x;
         if (y) channel->tremoloDepth = (uint8_t)y;
         break;
-    case 8:
+    case EffectSetPanning:
         channel->panning = xy;
         channel->updateFlags |= FlagPanning;
         break;
-    case 9:
+    case EffectSampleOffset:
         if (xy) channel->sampleOffsetMemory = xy;
         if (channel->voice) {
             uint32_t offset = (uint32_t)channel->sampleOffsetMemory * 256;
@@ -278,61 +276,61 @@ void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sa
             }
         }
         break;
-    case 10:
+    case EffectVolumeSlide:
         Remember(&channel->volumeSlideMemory, xy);
         break;
-    case 11:
+    case EffectPositionJump:
         song->nextOrder = xy < song->songLength ? xy : 0;
         song->nextRow = 0;
         break;
-    case 12:
+    case EffectSetVolume:
         channel->volume = xy;
         channel->updateFlags |= FlagVolume;
         break;
-    case 13:
+    case EffectPatternBreak:
         song->nextRow = x * 10 + y;
         if (song->nextRow > 63) song->nextRow = 0;
         // Only a position jump sets the next order before a break does, so a set order means "jumped".
         if (song->nextOrder == -1) song->nextOrder = song->order + 1;
         if (song->nextOrder >= song->songLength) song->nextOrder = 0;
         break;
-    case 14:
+    case EffectExtended:
         RowExtendedEffect(song, channel, sample, x, y);
         break;
-    case 15:
+    case EffectSpeedTempo:
         if (xy <= 31)
             song->speed = xy;
         else
             SetTempo(song, xy);
         break;
-    case 16:
+    case EffectGlobalVolume:
         song->globalVolume = xy > 64 ? 64 : xy;
         channel->updateFlags |= FlagVolume;
         break;
-    case 17:
+    case EffectGlobalVolumeSlide:
         Remember(&song->globalVolumeSlideMemory, xy);
         break;
-    case 21:
-        if (instrument->volumeType & 1) SetEnvelopePosition(channel, instrument, xy);
+    case EffectEnvelopePosition:
+        if (instrument->volumeType & EnvelopeOn) SetEnvelopePosition(channel, instrument, xy);
         break;
-    case 25:
+    case EffectPanningSlide:
         Remember(&channel->panningSlideMemory, xy);
         if (xy) channel->updateFlags |= FlagPanning;
         break;
-    case 27:
+    case EffectMultiRetrig:
         if (xy) {
             channel->retrigVolumeCode = (uint8_t)x;
             channel->retrigInterval = (uint8_t)y;
         }
         break;
-    case 29:
+    case EffectTremor:
         if (xy) {
             channel->tremorOnTicks = (uint8_t)(x + 1);
             channel->tremorOffTicks = (uint8_t)(y + 1);
         }
         TremorStep(channel);
         break;
-    case 33:
+    case EffectExtraFinePorta:
         if (x == 1) {
             Remember(&channel->extraFinePortaUpMemory, y);
             channel->period -= channel->extraFinePortaUpMemory;
@@ -384,16 +382,16 @@ static int32_t RetrigVolume(int code, int32_t volume) {
 static void TickExtendedEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, int x,
                                int y) {
     switch (x) {
-    case 9:
+    case ExtendedRetrig:
         if (y && song->tick % y == 0) channel->updateFlags |= FlagTrigger | FlagFrequency | FlagVolume;
         break;
-    case 12:
+    case ExtendedNoteCut:
         if (song->tick == y) {
             channel->volume = 0;
             channel->updateFlags |= FlagVolume;
         }
         break;
-    case 13:
+    case ExtendedNoteDelay:
         if (song->tick == y) {
             ResetChannelInstrument(channel, sample);
             channel->period = channel->notePeriod;
@@ -412,11 +410,11 @@ static void TickExtendedEffect(Song* song, Channel* channel, const PatternCell* 
 void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, Instrument*) {
     int xy = cell->parameter;
     switch (cell->effect) {
-    case 0:
+    case EffectArpeggio:
         if (xy) {
             int phase = song->tick % 3;
             int semitones = phase == 1 ? xy >> 4 : phase == 2 ? xy & 15 : 0;
-            if (song->flags & 1)
+            if (song->flags & LinearFrequencyTable)
                 channel->pitchDelta = semitones * 64;
             else
                 channel->pitchDelta = AmigaPeriod(channel->realNote + semitones, sample->finetune) -
@@ -424,45 +422,45 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
             channel->updateFlags |= FlagFrequency;
         }
         break;
-    case 1:
+    case EffectPortaUp:
         channel->pitchDelta = 0;
         channel->period -= channel->portaUpMemory * 4;
         if (channel->period <= 55) channel->period = 56;
         channel->updateFlags |= FlagFrequency;
         break;
-    case 2:
+    case EffectPortaDown:
         channel->pitchDelta = 0;
         channel->period += channel->portaDownMemory * 4;
         channel->updateFlags |= FlagFrequency;
         break;
-    case 3:
+    case EffectTonePorta:
         channel->pitchDelta = 0;
         TonePortamentoStep(channel);
         break;
-    case 4:
+    case EffectVibrato:
         VibratoStep(channel);
         AdvanceVibrato(channel);
         break;
-    case 5:
+    case EffectTonePortaVolumeSlide:
         channel->pitchDelta = 0;
         TonePortamentoStep(channel);
         VolumeSlide(channel);
         break;
-    case 6:
+    case EffectVibratoVolumeSlide:
         VibratoStep(channel);
         AdvanceVibrato(channel);
         VolumeSlide(channel);
         break;
-    case 7:
+    case EffectTremolo:
         TremoloStep(channel);
         break;
-    case 10:
+    case EffectVolumeSlide:
         VolumeSlide(channel);
         break;
-    case 14:
+    case EffectExtended:
         TickExtendedEffect(song, channel, cell, sample, xy >> 4, xy & 15);
         break;
-    case 17: {
+    case EffectGlobalVolumeSlide: {
         int x = song->globalVolumeSlideMemory >> 4;
         int y = song->globalVolumeSlideMemory & 15;
         if (x)
@@ -471,7 +469,7 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
             song->globalVolume = song->globalVolume - y < 0 ? 0 : song->globalVolume - y;
         break;
     }
-    case 25: {
+    case EffectPanningSlide: {
         int x = channel->panningSlideMemory >> 4;
         int y = channel->panningSlideMemory & 15;
         if (x)
@@ -481,7 +479,7 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
         channel->updateFlags |= FlagPanning;
         break;
     }
-    case 27:
+    case EffectMultiRetrig:
         if (channel->retrigInterval && song->tick % channel->retrigInterval == 0) {
             if (channel->retrigVolumeCode) {
                 int32_t volume = RetrigVolume(channel->retrigVolumeCode, channel->volume);
@@ -491,7 +489,7 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
             channel->updateFlags |= FlagTrigger;
         }
         break;
-    case 29:
+    case EffectTremor:
         TremorStep(channel);
         break;
     default:

@@ -73,14 +73,15 @@ void ResetChannelInstrument(Channel* channel, Sample* sample) {
     if ((channel->waveControl & 15) <= 3) channel->vibratoPosition = 0;
     if ((channel->waveControl >> 4) <= 3) channel->tremoloPosition = 0;
     channel->tremorCount = 0;
-    channel->updateFlags |= 6;
+    channel->updateFlags |= FlagVolume | FlagPanning;
 }
 
 static void StepVolumeEnvelope(Channel* channel, const Instrument* instrument) {
     EnvelopeStep(channel, instrument->volumeEnvelope, instrument->volumePointCount, instrument->volumeType,
                  instrument->volumeSustainPoint, instrument->volumeLoopStart, instrument->volumeLoopEnd,
                  &channel->volumeEnvelopeTick, &channel->volumeEnvelopePoint, &channel->volumeEnvelopeValue,
-                 &channel->envelopeVolume, &channel->volumeEnvelopeSlope, &channel->volumeEnvelopeDone, 2);
+                 &channel->envelopeVolume, &channel->volumeEnvelopeSlope, &channel->volumeEnvelopeDone,
+                 FlagVolume);
 }
 
 static void StepPanningEnvelope(Channel* channel, const Instrument* instrument) {
@@ -88,14 +89,14 @@ static void StepPanningEnvelope(Channel* channel, const Instrument* instrument) 
                  instrument->panningSustainPoint, instrument->panningLoopStart, instrument->panningLoopEnd,
                  &channel->panningEnvelopeTick, &channel->panningEnvelopePoint,
                  &channel->panningEnvelopeValue, &channel->envelopePanning, &channel->panningEnvelopeSlope,
-                 &channel->panningEnvelopeDone, 4);
+                 &channel->panningEnvelopeDone, FlagPanning);
 }
 
 static void StepFadeout(Channel* channel, const Instrument* instrument) {
     if (!channel->keyOff) return;
     channel->fadeoutVolume -= instrument->fadeout;
     if (channel->fadeoutVolume < 0) channel->fadeoutVolume = 0;
-    channel->updateFlags |= 2;
+    channel->updateFlags |= FlagVolume;
 }
 
 void ProcessRow(Song* song) {
@@ -104,13 +105,14 @@ void ProcessRow(Song* song) {
     Pattern* pattern = CurrentPattern(song);
     if (!pattern->cells) return;
     const PatternCell* cells = pattern->cells + (size_t)song->row * song->channelCount;
-    int linear = song->flags & 1;
+    int linear = song->flags & LinearFrequencyTable;
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
         const PatternCell* cell = &cells[c];
         // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
-        int isPorta = cell->effect == 3 || cell->effect == 5 || cell->volume >= 0xF0;
-        int hasNote = cell->note != 0 && cell->note != 255;
+        int isPorta = cell->effect == EffectTonePorta || cell->effect == EffectTonePortaVolumeSlide ||
+                      cell->volume >= 0xF0;
+        int hasNote = cell->note != NoNote && cell->note != NoteKeyOff;
         if (cell->instrument && !isPorta) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
         if (hasNote && !isPorta) channel->note = (uint8_t)(cell->note - 1);
         Instrument* instrument;
@@ -122,7 +124,7 @@ void ProcessRow(Song* song) {
         rowStartPeriod = channel->period;
         rowStartPanning = channel->panning;
         // The last tremolo offset stays when the tremolo ends.
-        if (channel->lastEffect == 7 && cell->effect != 7)
+        if (channel->lastEffect == EffectTremolo && cell->effect != EffectTremolo)
             channel->volume = rowStartVolume + channel->volumeDelta;
         channel->lastEffect = cell->effect;
         channel->volumeDelta = 0;
@@ -133,19 +135,19 @@ void ProcessRow(Song* song) {
             channel->notePeriod = linear ? 7680 - sample->finetune / 2 - channel->realNote * 64
                                          : AmigaPeriod(channel->realNote, sample->finetune);
             if (!isPorta) channel->period = channel->notePeriod;
-            channel->updateFlags = 8;
+            channel->updateFlags = FlagTrigger;
         }
         channel->pitchDelta = 0;
-        channel->updateFlags |= 3;
+        channel->updateFlags |= FlagFrequency | FlagVolume;
         if (cell->instrument) ResetChannelInstrument(channel, sample);
         if (cell->volume) VolumeColumnRow(channel, cell->volume);
-        if (cell->note == 255 || cell->effect == 20) channel->keyOff = 1;
-        if (instrument->volumeType & 1) {
+        if (cell->note == NoteKeyOff || cell->effect == EffectKeyOff) channel->keyOff = 1;
+        if (instrument->volumeType & EnvelopeOn) {
             if (!channel->volumeEnvelopeDone) StepVolumeEnvelope(channel, instrument);
         } else if (channel->keyOff) {
             channel->envelopeVolume = 0; // a key off cuts an instrument without volume envelope at once
         }
-        if ((instrument->panningType & 1) && !channel->panningEnvelopeDone)
+        if ((instrument->panningType & EnvelopeOn) && !channel->panningEnvelopeDone)
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
         RowEffect(song, channel, cell, sample, instrument);
@@ -167,9 +169,9 @@ void ProcessTick(Song* song) {
         channel->volumeDelta = 0;
         channel->pitchDelta = 0;
         channel->updateFlags = 0;
-        if ((instrument->volumeType & 1) && !channel->volumeEnvelopeDone)
+        if ((instrument->volumeType & EnvelopeOn) && !channel->volumeEnvelopeDone)
             StepVolumeEnvelope(channel, instrument);
-        if ((instrument->panningType & 1) && !channel->panningEnvelopeDone)
+        if ((instrument->panningType & EnvelopeOn) && !channel->panningEnvelopeDone)
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
         VolumeColumnTick(channel, cell->volume);

@@ -9,7 +9,7 @@ void EnvelopeStep(Channel* channel, const EnvelopePoint* points, int pointCount,
     int p = *point;
     if (p < pointCount) {
         if (*tick == points[p].x) {
-            if ((type & 4) && p == loopEnd) {
+            if ((type & EnvelopeLoop) && p == loopEnd) {
                 p = loopStart;
                 *point = p;
                 *tick = points[p].x;
@@ -21,7 +21,7 @@ void EnvelopeStep(Channel* channel, const EnvelopePoint* points, int pointCount,
                 return;
             }
             // Holding on the sustain point: the tick stands still until a key off.
-            if ((type & 2) && p == sustainPoint && !channel->keyOff) {
+            if ((type & EnvelopeSustain) && p == sustainPoint && !channel->keyOff) {
                 *output = points[p].y;
                 channel->updateFlags |= flagBit;
                 return;
@@ -68,7 +68,7 @@ void AutoVibrato(Channel* channel, const Instrument* instrument) {
         channel->autoVibratoSweepCount = instrument->vibratoSweep;
     channel->autoVibratoPosition += instrument->vibratoRate;
     if (channel->autoVibratoPosition > 255) channel->autoVibratoPosition -= 256;
-    channel->updateFlags |= 1;
+    channel->updateFlags |= FlagFrequency;
 }
 
 // Panning 0 is fully left and 255 fully right, as every XM tracker writes it.
@@ -79,9 +79,9 @@ static void SetStereoVolumes(Voice* voice) {
 
 void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
     Voice* voice = channel->voice;
-    if (channel->period + channel->pitchDelta == 0) channel->updateFlags &= ~1;
+    if (channel->period + channel->pitchDelta == 0) channel->updateFlags &= ~FlagFrequency;
 
-    if (channel->updateFlags & 8) {
+    if (channel->updateFlags & FlagTrigger) {
         int i = voice ? voice->index : 0;
         voice = &voices[i];
         if (voice->sample) {
@@ -99,7 +99,7 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
         if (voice->startOffset >= (uint64_t)sample->loopStart + sample->loopLength) voice->startOffset = 0;
         voice->position = voice->startOffset;
         voice->positionFraction = 0;
-        voice->direction = 1;
+        voice->direction = DirectionForward;
         voice->startOffset = 0;
         voice->leftLevel = 0;
         voice->rightLevel = 0;
@@ -108,23 +108,23 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
     voice = channel->voice;
     if (!voice) return;
 
-    if (channel->updateFlags & 2) {
+    if (channel->updateFlags & FlagVolume) {
         // 255 / 2^35 scales full channel, envelope, fadeout and global volume to 127.
         double volume = (double)channel->envelopeVolume * (channel->volume + channel->volumeDelta) *
                         channel->fadeoutVolume * song->globalVolume * (double)7.4214767e-9f;
         voice->volume = (int32_t)volume;
         SetStereoVolumes(voice);
     }
-    if (channel->updateFlags & 4) {
+    if (channel->updateFlags & FlagPanning) {
         int32_t distance = channel->panning - 128;
         if (distance < 0) distance = -distance;
         int32_t pan = channel->panning + (channel->envelopePanning - 32) * ((128 - distance) / 32);
         voice->panning = pan < 0 ? 0 : pan > 255 ? 255 : pan;
         SetStereoVolumes(voice);
     }
-    if (channel->updateFlags & 1) {
+    if (channel->updateFlags & FlagFrequency) {
         int64_t frequency;
-        if (song->flags & 1) {
+        if (song->flags & LinearFrequencyTable) {
             double hz = 8363.0 * pow(2.0, (4608 - channel->period + channel->pitchDelta) / 768.0);
             // Far out-of-range periods are held to a frequency that still fits the step.
             frequency = hz < 2147483647.0 ? (int64_t)hz : 2147483647;
@@ -136,7 +136,7 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
         voice->stepInteger = (uint32_t)(frequency / rate);
         voice->stepFraction = (uint32_t)(((uint64_t)(frequency % rate) << 32) / rate);
     }
-    if (channel->updateFlags & 32) {
+    if (channel->updateFlags & FlagRestart) {
         voice->positionFraction = 0;
         voice->position = 0;
         voice->startOffset = 0;

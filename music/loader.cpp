@@ -64,6 +64,9 @@ struct FileLayout {
     int byteRowCount;
 };
 
+// The file writes a key off as note 97, one past the last playable note.
+static const uint8_t fileKeyOff = 97;
+
 static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, FileLayout layout,
                         CutReport* cut) {
     int channelCount = song->channelCount;
@@ -130,9 +133,9 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
                 cut->emptyPatterns += 1;
                 break;
             }
-            if (cell->note == 97)
-                cell->note = 255;
-            else if (cell->note > 97)
+            if (cell->note == fileKeyOff)
+                cell->note = NoteKeyOff;
+            else if (cell->note > fileKeyOff)
                 cell->note = 0; // no such note: the keymap has 96 entries
             if (cell->instrument > 128) cell->instrument = 0;
         }
@@ -152,7 +155,7 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
 static void ClampEnvelope(EnvelopePoint* points, uint8_t* count, uint8_t* type, uint8_t loopStart,
                           uint8_t loopEnd) {
     if (*count > 12) *count = 12;
-    if (loopStart >= *count || loopEnd >= *count) *type &= ~4;
+    if (loopStart >= *count || loopEnd >= *count) *type &= ~EnvelopeLoop;
     for (int i = 0; i < 12; i++) {
         if (points[i].y > 64) points[i].y = 64;
         if (i > 0 && i < *count && points[i].x < points[i - 1].x) points[i].x = points[i - 1].x;
@@ -264,15 +267,15 @@ static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, in
         uint8_t type = h[14];
         sample->panning = h[15];
         sample->relativeNote = (int8_t)h[16];
-        sample->loopMode = 1;
-        if (type & 1) sample->loopMode = 2;
-        if (type & 2) sample->loopMode = 4;
+        sample->loopMode = LoopNone;
+        if (type & 1) sample->loopMode = LoopForward;
+        if (type & 2) sample->loopMode = LoopPingPong;
         sample->bits = (type & 16) ? StoredDelta16 : h[17] == adpcmMarker ? StoredAdpcm : StoredDelta8;
-        if (sample->loopMode == 1) {
+        if (sample->loopMode == LoopNone) {
             sample->loopStart = 0;
             sample->loopLength = sample->length;
         }
-        if (sample->bits == 16) {
+        if (sample->bits == StoredDelta16) {
             oddByte[s] = sample->length & 1; // skipped after the data so the next sample stays aligned
             sample->length /= 2;
             sample->loopStart /= 2;
@@ -281,7 +284,7 @@ static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, in
         if (sample->loopLength == 0) {
             sample->loopStart = 0;
             sample->loopLength = sample->length;
-            sample->loopMode = 1;
+            sample->loopMode = LoopNone;
         }
     }
     return 1;
@@ -331,8 +334,8 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
         budget -= bytes + oddByte[s];
         if (budget < 0) budget = 0;
         // A loop must end inside the sample: the mixer reads one value behind the loop end at most.
-        if (sample->loopMode != 1 && sample->loopStart >= sample->length) sample->loopMode = 1;
-        if (sample->loopMode == 1) {
+        if (sample->loopMode != LoopNone && sample->loopStart >= sample->length) sample->loopMode = LoopNone;
+        if (sample->loopMode == LoopNone) {
             sample->loopStart = 0;
             sample->loopLength = sample->length;
         } else if ((uint64_t)sample->loopStart + sample->loopLength > sample->length) {
@@ -357,7 +360,7 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
             DecodeAdpcm(sample->data, scratch, present);
             free(scratch);
         } else {
-            if (sample->bits == 8) {
+            if (sample->bits == StoredDelta8) {
                 int8_t* scratch = (int8_t*)calloc((size_t)present, 1);
                 if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
                 ReaderRead(scratch, (int32_t)present, reader);
@@ -378,9 +381,9 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
         }
         sample->bits = 16;
         uint32_t loopEnd = sample->loopStart + sample->loopLength;
-        if (sample->loopMode == 4)
+        if (sample->loopMode == LoopPingPong)
             sample->data[loopEnd] = sample->data[loopEnd - 1];
-        else if (sample->loopMode == 2)
+        else if (sample->loopMode == LoopForward)
             sample->data[loopEnd] = sample->data[sample->loopStart];
     }
     return 1;

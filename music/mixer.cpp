@@ -201,12 +201,12 @@ static int WrapVoice(Voice* voice, const Sample* sample, uint64_t* position) {
     uint64_t start = (uint64_t)sample->loopStart << 32;
     uint64_t end = ((uint64_t)sample->loopStart + sample->loopLength) << 32;
     uint64_t length = (uint64_t)sample->loopLength << 32;
-    if (sample->loopLength == 0 || (sample->loopMode != 2 && sample->loopMode != 4)) {
+    if (sample->loopLength == 0 || (sample->loopMode != LoopForward && sample->loopMode != LoopPingPong)) {
         voice->sample = nullptr;
         *position = 0;
         return 0;
     }
-    if (sample->loopMode == 2) {
+    if (sample->loopMode == LoopForward) {
         // Subtracting the loop length until inside, done as one remainder; the fraction is kept.
         uint32_t integer = (uint32_t)(*position >> 32);
         uint32_t past = integer - (sample->loopStart + sample->loopLength);
@@ -218,19 +218,20 @@ static int WrapVoice(Voice* voice, const Sample* sample, uint64_t* position) {
     // move the position by twice the loop length, so whole rounds are taken off first.
     // Moving backward by a large step can take the position below zero; it wraps as an unsigned
     // 32.32 number, so it is read back as signed (sample positions stay far below 2^31 frames).
-    __int128 p = voice->direction == 2 ? (__int128)(int64_t)*position : (__int128)*position;
+    __int128 p = voice->direction == DirectionBackward ? (__int128)(int64_t)*position : (__int128)*position;
     __int128 period = (__int128)length * 2;
-    if (voice->direction == 1 && p >= (__int128)end) p -= ((p - end) / period) * period;
-    if (voice->direction == 2 && p < (__int128)start) p += ((start - p - 1) / period) * period;
+    if (voice->direction == DirectionForward && p >= (__int128)end) p -= ((p - end) / period) * period;
+    if (voice->direction == DirectionBackward && p < (__int128)start)
+        p += ((start - p - 1) / period) * period;
     for (;;) {
-        if (voice->direction == 1) {
+        if (voice->direction == DirectionForward) {
             if (p < (__int128)end) break;
             p = 2 * (__int128)end - p - 1;
-            voice->direction = 2;
+            voice->direction = DirectionBackward;
         } else {
             if (p >= (__int128)start) break;
             p = 2 * (__int128)start - p - 1;
-            voice->direction = 1;
+            voice->direction = DirectionForward;
         }
     }
     *position = (uint64_t)p;
@@ -250,7 +251,7 @@ void MixVoice(Voice* voice, float* destination, int frames) {
     int remaining = frames;
 
     while (remaining > 0) {
-        int backward = voice->direction == 2;
+        int backward = voice->direction == DirectionBackward;
         int count = remaining;
         int boundary = 0;
         // A voice already outside its span (only possible with inconsistent state) meets the boundary now.

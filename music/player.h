@@ -35,6 +35,63 @@ struct ModuleReader {
     void* handle;
 };
 
+// Bits of Song::flags.
+enum SongFlag { LinearFrequencyTable = 1 }; // clear: Amiga periods
+
+// Sample::loopMode.
+enum LoopMode { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 };
+
+// Bits of Instrument::volumeType and panningType.
+enum EnvelopeType { EnvelopeOn = 1, EnvelopeSustain = 2, EnvelopeLoop = 4 };
+
+// The note values of a cell besides 1..96.
+enum CellNote { NoNote = 0, NoteKeyOff = 255 };
+
+// PatternCell::effect, with the letter trackers show; the other numbers up to 35 do nothing.
+enum EffectNumber {
+    EffectArpeggio = 0,             // 0xy
+    EffectPortaUp = 1,              // 1xx
+    EffectPortaDown = 2,            // 2xx
+    EffectTonePorta = 3,            // 3xx
+    EffectVibrato = 4,              // 4xy
+    EffectTonePortaVolumeSlide = 5, // 5xy
+    EffectVibratoVolumeSlide = 6,   // 6xy
+    EffectTremolo = 7,              // 7xy
+    EffectSetPanning = 8,           // 8xx
+    EffectSampleOffset = 9,         // 9xx
+    EffectVolumeSlide = 10,         // Axy
+    EffectPositionJump = 11,        // Bxx
+    EffectSetVolume = 12,           // Cxx
+    EffectPatternBreak = 13,        // Dxy
+    EffectExtended = 14,            // Exy: x picks one of ExtendedEffect
+    EffectSpeedTempo = 15,          // Fxx
+    EffectGlobalVolume = 16,        // Gxx
+    EffectGlobalVolumeSlide = 17,   // Hxy
+    EffectKeyOff = 20,              // Kxx
+    EffectEnvelopePosition = 21,    // Lxx
+    EffectPanningSlide = 25,        // Pxy
+    EffectMultiRetrig = 27,         // Rxy
+    EffectTremor = 29,              // Txy
+    EffectExtraFinePorta = 33,      // X1y up, X2y down
+};
+
+// The high nibble x of an Exy effect; the other values do nothing.
+enum ExtendedEffect {
+    ExtendedFinePortaUp = 1,
+    ExtendedFinePortaDown = 2,
+    ExtendedVibratoWave = 4,
+    ExtendedFinetune = 5,
+    ExtendedPatternLoop = 6,
+    ExtendedTremoloWave = 7,
+    ExtendedSetPanning = 8,
+    ExtendedRetrig = 9,
+    ExtendedFineVolumeUp = 10,
+    ExtendedFineVolumeDown = 11,
+    ExtendedNoteCut = 12,
+    ExtendedNoteDelay = 13,
+    ExtendedPatternDelay = 14,
+};
+
 struct EnvelopePoint {
     uint16_t x; // tick
     uint16_t y; // value 0..64
@@ -42,10 +99,10 @@ struct EnvelopePoint {
 
 // One cell of an unpacked pattern; exactly 5 bytes.
 struct PatternCell {
-    uint8_t note;       // 0 none, 1..96 (1 = C-0), 255 key off
+    uint8_t note;       // NoNote, 1..96 (1 = C-0), NoteKeyOff
     uint8_t instrument; // 0 none, 1..128
     uint8_t volume;     // volume-column byte
-    uint8_t effect;     // 0..35
+    uint8_t effect;     // EffectNumber, 0..35
     uint8_t parameter;
 };
 
@@ -63,7 +120,7 @@ struct Sample {
     int8_t finetune;
     int32_t panning;
     uint8_t bits;     // while loading 8, 16 or 4 (ADPCM) as stored; always 16 after loading
-    uint8_t loopMode; // 1 none, 2 forward, 4 ping-pong
+    uint8_t loopMode; // LoopMode
     int8_t relativeNote;
 };
 
@@ -81,7 +138,7 @@ struct Instrument {
     uint8_t panningSustainPoint;
     uint8_t panningLoopStart;
     uint8_t panningLoopEnd;
-    uint8_t volumeType; // bit 0 on, bit 1 sustain, bit 2 loop
+    uint8_t volumeType; // EnvelopeType bits
     uint8_t panningType;
     uint8_t vibratoType;
     uint8_t vibratoSweep;
@@ -104,7 +161,7 @@ struct Song {
     int32_t usedPatternCount;
     int32_t patternCount;
     int16_t instrumentCount;
-    uint16_t flags; // bit 0: linear frequency table
+    uint16_t flags; // SongFlag bits
     int16_t defaultSpeed;
     int16_t defaultBpm;
     uint8_t orderTable[256];
@@ -172,6 +229,9 @@ int FreeSong(Song* song);
 // Mixer voices and pattern channels
 // ---------------------------------------------------------------------------------------------------
 
+// Voice::direction through a ping-pong loop.
+enum VoiceDirection { DirectionForward = 1, DirectionBackward = 2 };
+
 // One mixer voice: a sample played at a 32.32 fixed-point step with ramped stereo gains.
 struct Voice {
     int32_t index;   // own slot number 0..63
@@ -185,7 +245,7 @@ struct Voice {
     uint32_t positionFraction; // units of 2^-32 frame
     uint32_t stepFraction;
     uint32_t stepInteger;
-    int32_t direction; // 1 forward, 2 backward
+    int32_t direction; // VoiceDirection
     int32_t lastLeftVolume;
     int32_t lastRightVolume;
     int32_t leftLevel; // 24.8 fixed point of the 0..255 scale
@@ -195,10 +255,19 @@ struct Voice {
     int32_t rampFramesLeft;
 };
 
+// Bits of Channel::updateFlags: what UpdateVoice hands to the voice this tick.
+enum UpdateFlag {
+    FlagFrequency = 1,
+    FlagVolume = 2,
+    FlagPanning = 4,
+    FlagTrigger = 8,  // start the note
+    FlagRestart = 32, // restart the voice at position 0
+};
+
 // The state of one pattern channel; memories keep the last non-zero parameter of their effect.
 struct Channel {
     uint8_t note;        // 0-based
-    uint8_t updateFlags; // bit 0 frequency, 1 volume, 2 panning, 3 trigger, 5 restart at 0
+    uint8_t updateFlags; // UpdateFlag bits
     Voice* voice;
     Sample* sample;
     int32_t period;

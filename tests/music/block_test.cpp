@@ -5,11 +5,6 @@
 
 namespace {
 
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-using SongPtr = std::unique_ptr<Song, SongDeleter>;
-
 TEST(BlockFrames, FollowTheRate) {
     const unsigned cases[][2] = {{44100, 884}, {48000, 960}, {22050, 444}};
     for (const auto& c : cases) EXPECT_EQ(BlockFramesForRate(c[0]), (int)c[1]) << c[0];
@@ -31,7 +26,7 @@ TEST(MixSongBlock, EachPieceIsCreditedItsTruncatedMilliseconds) {
 }
 
 TEST(MixSongBlock, FirstBlocksAtBpm132) {
-    XmModule module = OneInstrumentModule(2, 16);
+    XmFile module = OneInstrumentModule(2, 16);
     module.bpm = 132;
     CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
     SongPtr song(LoadModule(module));
@@ -47,8 +42,8 @@ TEST(MixSongBlock, FirstBlocksAtBpm132) {
 }
 
 TEST(MixSongBlock, TempoChangeCountsFromItsOwnTick) {
-    XmModule module = OneInstrumentModule(1, 4);
-    CellAt(module, 0, 0, 0) = XmCell{0, 0, 0, 0x0F, 0x20};
+    XmFile module = OneInstrumentModule(1, 4);
+    CellAt(module, 0, 0, 0) = XmCell{0, 0, 0, EffectSpeedTempo, 0x20};
     SongPtr song(LoadModule(module));
     StartOfflineRender(song.get(), 44100);
     std::vector<short> pcm(884 * 2);
@@ -57,11 +52,11 @@ TEST(MixSongBlock, TempoChangeCountsFromItsOwnTick) {
 }
 
 TEST(RenderBlock, SameSongSameSamples) {
-    XmModule module = OneInstrumentModule(4, 16);
+    XmFile module = OneInstrumentModule(4, 16);
     for (int row = 0; row < 16; row += 2)
         for (int c = 0; c < 4; c++)
             CellAt(module, 0, row, c) = XmCell{(uint8_t)(37 + row + c * 5), 1, 0, 0, 0};
-    CellAt(module, 0, 3, 1) = XmCell{0, 0, 0, 0x04, 0x48};
+    CellAt(module, 0, 3, 1) = XmCell{0, 0, 0, EffectVibrato, 0x48};
     std::vector<short> first, second;
     for (std::vector<short>* out : {&first, &second}) {
         SongPtr song(LoadModule(module));

@@ -5,16 +5,11 @@
 
 namespace {
 
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-using SongPtr = std::unique_ptr<Song, SongDeleter>;
-
 // A one-channel song playing C-4 on row 0 with the given effect, and later cells as given.
 struct EffectRun {
     SongPtr song;
     explicit EffectRun(std::vector<std::pair<int, XmCell>> cells, int speed = 6, int channelCount = 1) {
-        XmModule module = OneInstrumentModule(channelCount, 64);
+        XmFile module = OneInstrumentModule(channelCount, 64);
         module.speed = speed;
         for (auto& [row, cell] : cells) CellAt(module, 0, row, 0) = cell;
         song.reset(LoadModule(module));
@@ -32,7 +27,7 @@ XmCell Effect(int effect, int parameter) {
 }
 
 TEST(Effects, ArpeggioCyclesOverTheTicks) {
-    EffectRun run({{0, Note(0, 0x37)}});
+    EffectRun run({{0, Note(EffectArpeggio, 0x37)}});
     const int semitones[] = {0, 3, 7, 0, 3, 7};
     for (int tick = 0; tick < 6; tick++) {
         run.Tick();
@@ -41,20 +36,20 @@ TEST(Effects, ArpeggioCyclesOverTheTicks) {
 }
 
 TEST(Effects, PortamentoUpStopsAt56AndDownHasNoLimit) {
-    XmCell high{96, 1, 0, 1, 0xFF}; // period 7680 - 95 x 64 = 1,600
+    XmCell high{96, 1, 0, EffectPortaUp, 0xFF}; // period 7680 - 95 x 64 = 1,600
     EffectRun up({{0, high}});
     const int periods[] = {1600, 580, 56, 56};
     for (int period : periods) {
         up.Tick();
         EXPECT_EQ(up.channel().period, period);
     }
-    EffectRun down({{0, Note(2, 0xFF)}});
+    EffectRun down({{0, Note(EffectPortaDown, 0xFF)}});
     for (int tick = 0; tick < 6; tick++) down.Tick();
     EXPECT_EQ(down.channel().period, 4608 + 5 * 1020);
 }
 
 TEST(Effects, PortamentoZeroReusesTheLastSpeed) {
-    EffectRun run({{0, Note(1, 0x05)}, {1, Effect(1, 0x00)}}, 2);
+    EffectRun run({{0, Note(EffectPortaUp, 0x05)}, {1, Effect(EffectPortaUp, 0x00)}}, 2);
     run.Tick();
     run.Tick();
     EXPECT_EQ(run.channel().period, 4608 - 20);
@@ -69,13 +64,13 @@ TEST(Effects, PositionJumpAndBreakInterplay) {
         XmCell first, second;
         int order, row;
     } cases[] = {
-        {"D40 then B05", Effect(0x0D, 0x40), Effect(0x0B, 0x05), 5, 0},
-        {"B05 then D40", Effect(0x0B, 0x05), Effect(0x0D, 0x40), 5, 40},
-        {"jump past the song", Effect(0x0B, 0x60), XmCell{}, 0, 0},
-        {"break above 63", Effect(0x0D, 0x64), XmCell{}, 1, 0},
+        {"D40 then B05", Effect(EffectPatternBreak, 0x40), Effect(EffectPositionJump, 0x05), 5, 0},
+        {"B05 then D40", Effect(EffectPositionJump, 0x05), Effect(EffectPatternBreak, 0x40), 5, 40},
+        {"jump past the song", Effect(EffectPositionJump, 0x60), XmCell{}, 0, 0},
+        {"break above 63", Effect(EffectPatternBreak, 0x64), XmCell{}, 1, 0},
     };
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(2, 64);
+        XmFile module = OneInstrumentModule(2, 64);
         module.orders = {0, 0, 0, 0, 0, 0, 0};
         module.speed = 1;
         CellAt(module, 0, 0, 0) = c.first;
@@ -88,11 +83,11 @@ TEST(Effects, PositionJumpAndBreakInterplay) {
 }
 
 TEST(Effects, BreakOnTheLastOrderGoesToOrderZeroNotTheRestart) {
-    XmModule module = OneInstrumentModule(1, 2);
+    XmFile module = OneInstrumentModule(1, 2);
     module.orders = {0, 0, 0};
     module.restart = 2;
     module.speed = 1;
-    CellAt(module, 0, 1, 0) = Effect(0x0D, 0x01);
+    CellAt(module, 0, 1, 0) = Effect(EffectPatternBreak, 0x01);
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 1}};
@@ -100,10 +95,10 @@ TEST(Effects, BreakOnTheLastOrderGoesToOrderZeroNotTheRestart) {
 }
 
 TEST(Effects, PatternLoopRepeatsItsRows) {
-    XmModule module = OneInstrumentModule(1, 12);
+    XmFile module = OneInstrumentModule(1, 12);
     module.speed = 1;
-    CellAt(module, 0, 4, 0) = Effect(0x0E, 0x60);
-    CellAt(module, 0, 7, 0) = Effect(0x0E, 0x62);
+    CellAt(module, 0, 4, 0) = Effect(EffectExtended, ExtendedPatternLoop << 4 | 0);
+    CellAt(module, 0, 7, 0) = Effect(EffectExtended, ExtendedPatternLoop << 4 | 2);
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     std::vector<int> rows;
@@ -113,24 +108,24 @@ TEST(Effects, PatternLoopRepeatsItsRows) {
 }
 
 TEST(Effects, SpeedTempoAndVolumeSettings) {
-    EffectRun speed({{0, Note(0x0F, 0x1F)}});
+    EffectRun speed({{0, Note(EffectSpeedTempo, 0x1F)}});
     speed.Tick();
     EXPECT_EQ(speed.song->speed, 31);
-    EffectRun tempo({{0, Note(0x0F, 0x20)}});
+    EffectRun tempo({{0, Note(EffectSpeedTempo, 0x20)}});
     tempo.Tick();
     EXPECT_EQ(tempo.song->bpm, 32);
     EXPECT_EQ(tempo.song->samplesPerTick, 3445);
-    EffectRun loud({{0, Note(0x0C, 0x50)}});
+    EffectRun loud({{0, Note(EffectSetVolume, 0x50)}});
     loud.Tick();
     EXPECT_EQ(loud.channel().volume, 80);
-    EffectRun global({{0, Note(0x10, 0x70)}});
+    EffectRun global({{0, Note(EffectGlobalVolume, 0x70)}});
     global.Tick();
     EXPECT_EQ(global.song->globalVolume, 64);
 }
 
 TEST(Effects, NoteCutOnItsTick) {
     for (int y : {0, 2}) {
-        EffectRun run({{0, Note(0x0E, 0xC0 | y)}});
+        EffectRun run({{0, Note(EffectExtended, ExtendedNoteCut << 4 | y)}});
         for (int tick = 0; tick < 6; tick++) {
             run.Tick();
             EXPECT_EQ(run.channel().volume, y == 0 || tick < y ? 64 : 0) << "EC" << y << " tick " << tick;
@@ -139,11 +134,12 @@ TEST(Effects, NoteCutOnItsTick) {
 }
 
 TEST(Effects, NoteDelayStartsTheNoteOnItsTick) {
-    EffectRun run({{0, Note(0x0E, 0xD3, 0x30)}});
+    EffectRun run({{0, Note(EffectExtended, ExtendedNoteDelay << 4 | 3, 0x30)}});
     for (int tick = 0; tick < 6; tick++) {
         run.Tick();
         if (tick == 3) {
-            EXPECT_EQ(run.channel().updateFlags & 0x0F, 0x0F) << "trigger, frequency, volume and panning";
+            const int all = FlagTrigger | FlagFrequency | FlagVolume | FlagPanning;
+            EXPECT_EQ(run.channel().updateFlags & all, all);
             EXPECT_EQ(run.channel().volume, 0x20) << "the volume column applies on the delay tick";
             EXPECT_NE(run.channel().voice->sample, nullptr);
         } else if (tick < 3) {
@@ -151,26 +147,26 @@ TEST(Effects, NoteDelayStartsTheNoteOnItsTick) {
             EXPECT_EQ(run.channel().updateFlags, 0) << tick;
             EXPECT_EQ(run.channel().voice->sample, nullptr) << tick;
         } else {
-            EXPECT_EQ(run.channel().updateFlags, 1) << "only the frequency on tick " << tick;
+            EXPECT_EQ(run.channel().updateFlags, FlagFrequency) << "only the frequency on tick " << tick;
         }
     }
 }
 
 TEST(Effects, MultiRetrigRestartsAndChangesTheVolume) {
     for (int code : {8, 1}) {
-        EffectRun run({{0, Note(0x1B, code << 4 | 3)}});
+        EffectRun run({{0, Note(EffectMultiRetrig, code << 4 | 3)}});
         for (int tick = 0; tick < 6; tick++) {
             run.Tick();
-            EXPECT_EQ((run.channel().updateFlags & 8) != 0, tick == 0 || tick == 3) << tick;
+            EXPECT_EQ((run.channel().updateFlags & FlagTrigger) != 0, tick == 0 || tick == 3) << tick;
             EXPECT_EQ(run.channel().volume, code == 8 || tick < 3 ? 64 : 63) << tick;
         }
     }
     const int table[16] = {32, 31, 30, 28, 24, 16, 21, 16, 32, 33, 34, 36, 40, 48, 48, 64};
     for (int code = 1; code < 16; code++) {
-        XmModule module = OneInstrumentModule(1, 4);
+        XmFile module = OneInstrumentModule(1, 4);
         module.instruments[0].samples[0].volume = 32;
         module.speed = 3;
-        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0x1B, (uint8_t)(code << 4 | 1)};
+        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, EffectMultiRetrig, (uint8_t)(code << 4 | 1)};
         SongPtr song(LoadModule(module));
         StartSong(song.get());
         SongTick(song.get());
@@ -180,7 +176,7 @@ TEST(Effects, MultiRetrigRestartsAndChangesTheVolume) {
 }
 
 TEST(Effects, TremorSilencesItsOffTicks) {
-    EffectRun run({{0, Note(0x1D, 0x21)}});
+    EffectRun run({{0, Note(EffectTremor, 0x21)}});
     const bool audible[] = {true, true, true, false, false, true};
     for (int tick = 0; tick < 6; tick++) {
         run.Tick();
@@ -189,7 +185,7 @@ TEST(Effects, TremorSilencesItsOffTicks) {
 }
 
 TEST(Effects, TremoloOffsetStaysWhenItEnds) {
-    EffectRun run({{0, Note(0x07, 0xF8)}, {1, Effect(0x0A, 0x00)}}, 6);
+    EffectRun run({{0, Note(EffectTremolo, 0xF8)}, {1, Effect(EffectVolumeSlide, 0x00)}}, 6);
     for (int tick = 0; tick < 6; tick++) run.Tick();
     int delta = run.channel().volumeDelta;
     EXPECT_LT(delta, 0) << "at full volume only the falling half of the wave is heard";
@@ -198,9 +194,9 @@ TEST(Effects, TremoloOffsetStaysWhenItEnds) {
 }
 
 TEST(Effects, EnvelopePositionMovesTheVolumeEnvelope) {
-    XmModule module = OneInstrumentModule(1, 4);
-    module.instruments[0].volumeEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, 1, 0, 0, 0, -1};
-    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0x15, 0x06};
+    XmFile module = OneInstrumentModule(1, 4);
+    module.instruments[0].volumeEnvelope = {{{0, 64}, {4, 32}, {8, 0}}, EnvelopeOn, 0, 0, 0, -1};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, EffectEnvelopePosition, 0x06};
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     SongTick(song.get());
@@ -225,7 +221,7 @@ TEST(Effects, VibratoSineAtQuarterTurns) {
         channel.waveControl = (uint8_t)c.wave;
         VibratoStep(&channel);
         EXPECT_EQ(channel.pitchDelta, c.delta) << c.position << " wave " << c.wave;
-        EXPECT_EQ(channel.updateFlags, 1);
+        EXPECT_EQ(channel.updateFlags, FlagFrequency);
     }
 }
 
@@ -235,10 +231,11 @@ TEST(Effects, VolumeColumn) {
         int before, after, panningBefore, panningAfter, flags;
         bool tickToo;
     } cases[] = {
-        {0x10, 30, 0, 0, 0, 2, false},     {0x50, 30, 64, 0, 0, 2, false},   {0x51, 30, 30, 0, 0, 0, false},
-        {0x65, 3, 0, 0, 0, 2, true},       {0x7F, 60, 64, 0, 0, 2, true},    {0x83, 10, 7, 0, 0, 2, false},
-        {0x94, 10, 14, 0, 0, 2, false},    {0xC8, 10, 10, 0, 128, 4, false}, {0xD5, 10, 10, 2, -3, 4, true},
-        {0xEF, 10, 10, 250, 265, 4, true},
+        {0x10, 30, 0, 0, 0, FlagVolume, false},   {0x50, 30, 64, 0, 0, FlagVolume, false},
+        {0x51, 30, 30, 0, 0, 0, false},           {0x65, 3, 0, 0, 0, FlagVolume, true},
+        {0x7F, 60, 64, 0, 0, FlagVolume, true},   {0x83, 10, 7, 0, 0, FlagVolume, false},
+        {0x94, 10, 14, 0, 0, FlagVolume, false},  {0xC8, 10, 10, 0, 128, FlagPanning, false},
+        {0xD5, 10, 10, 2, -3, FlagPanning, true}, {0xEF, 10, 10, 250, 265, FlagPanning, true},
     };
     for (const Case& c : cases) {
         Channel row{};
@@ -258,7 +255,7 @@ TEST(Effects, VolumeColumn) {
     }
     Channel porta{};
     porta.notePeriod = 1234;
-    porta.updateFlags = 8;
+    porta.updateFlags = FlagTrigger;
     VolumeColumnRow(&porta, 0xF3);
     EXPECT_EQ(porta.portaSpeed, 48);
     EXPECT_EQ(porta.portaTarget, 1234);
@@ -271,12 +268,12 @@ TEST(Effects, VolumeColumnPortamentoWithANoteSlidesLikeEffect3) {
         const char* what;
         XmCell slide;
     } cases[] = {
-        {"effect 3", XmCell{61, 1, 0, 0x03, 0x10}},
+        {"effect 3", XmCell{61, 1, 0, EffectTonePorta, 0x10}},
         {"volume column F1", XmCell{61, 1, 0xF1, 0, 0}},
-        {"volume column F1 beside another effect", XmCell{61, 1, 0xF1, 0x0A, 0x00}},
+        {"volume column F1 beside another effect", XmCell{61, 1, 0xF1, EffectVolumeSlide, 0x00}},
     };
     for (const Case& c : cases) {
-        EffectRun run({{0, Note(0, 0)}, {1, c.slide}});
+        EffectRun run({{0, Note(EffectArpeggio, 0)}, {1, c.slide}});
         for (int tick = 0; tick < 6; tick++) run.Tick();
         Voice* voice = run.channel().voice;
         run.Tick();
@@ -291,14 +288,14 @@ TEST(Effects, VolumeColumnPortamentoWithANoteSlidesLikeEffect3) {
 }
 
 TEST(Effects, SampleOffsetPastTheLoopRestartsWithoutANewNote) {
-    EffectRun inside({{0, Note(0x09, 0x01)}});
+    EffectRun inside({{0, Note(EffectSampleOffset, 0x01)}});
     inside.Tick();
     EXPECT_EQ(inside.channel().voice->position, 0u) << "256 is the loop end of the 256-frame sample";
-    EXPECT_EQ(inside.channel().updateFlags & 0x28, 0x20);
-    XmModule module = OneInstrumentModule(1, 4);
+    EXPECT_EQ(inside.channel().updateFlags & (FlagTrigger | FlagRestart), FlagRestart);
+    XmFile module = OneInstrumentModule(1, 4);
     module.instruments[0].samples[0].values.resize(1000, 3);
     module.instruments[0].samples[0].loopLength = 1000;
-    CellAt(module, 0, 0, 0) = Note(0x09, 0x02);
+    CellAt(module, 0, 0, 0) = Note(EffectSampleOffset, 0x02);
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     SongTick(song.get());
@@ -306,16 +303,16 @@ TEST(Effects, SampleOffsetPastTheLoopRestartsWithoutANewNote) {
 }
 
 TEST(Effects, GlobalVolumeAndPanningSlides) {
-    EffectRun global({{0, Note(0x11, 0x03)}});
+    EffectRun global({{0, Note(EffectGlobalVolumeSlide, 0x03)}});
     for (int tick = 0; tick < 6; tick++) global.Tick();
     EXPECT_EQ(global.song->globalVolume, 64 - 15);
-    EffectRun panning({{0, Note(0x19, 0x40)}});
+    EffectRun panning({{0, Note(EffectPanningSlide, 0x40)}});
     for (int tick = 0; tick < 6; tick++) panning.Tick();
     EXPECT_EQ(panning.channel().panning, 128 + 20);
 }
 
 TEST(Effects, FinetuneChangeIsPermanentForTheSample) {
-    EffectRun run({{0, Note(0x0E, 0x5F)}, {1, XmCell{49, 1, 0, 0, 0}}}, 1);
+    EffectRun run({{0, Note(EffectExtended, ExtendedFinetune << 4 | 0xF)}, {1, XmCell{49, 1, 0, 0, 0}}}, 1);
     run.Tick();
     run.Tick();
     EXPECT_EQ(run.channel().sample->finetune, 15);
@@ -325,13 +322,13 @@ TEST(Effects, FinetuneChangeIsPermanentForTheSample) {
 
 TEST(AmigaTable, ArpeggioMovesThePeriodAndPositiveOffsetsLowerThePitch) {
     Song song{};
-    song.flags = 0;
-    song.tick = 2; // the second tick after the row takes the low nibble
+    song.flags = 0; // Amiga periods
+    song.tick = 2;  // the second tick after the row takes the low nibble
     Sample sample{};
     sample.finetune = 16;
     Channel channel{};
     channel.realNote = 48;
-    PatternCell cell{0, 0, 0, 0, 0x0C};
+    PatternCell cell{0, 0, 0, EffectArpeggio, 0x0C};
     TickEffect(&song, &channel, &cell, &sample, &emptyInstrument);
     EXPECT_EQ(channel.pitchDelta, AmigaPeriod(60, 16) - AmigaPeriod(48, 16));
     EXPECT_LT(channel.pitchDelta, 0) << "an octave up halves the period";

@@ -5,11 +5,6 @@
 
 namespace {
 
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-using SongPtr = std::unique_ptr<Song, SongDeleter>;
-
 TEST(SetTempo, FramesPerTickAt44100) {
     InitMixer(44100);
     Song song{};
@@ -37,7 +32,7 @@ TEST(ProcessRow, LinearPeriodsOfNotes) {
     } cases[] = {{49, 0, 0, 4608},        {49, -1, 0, 4608}, {49, -3, 0, 4609},
                  {49, 127, 0, 4608 - 63}, {37, 0, 12, 4608}, {1, 0, 0, 7680}};
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(1, 4);
+        XmFile module = OneInstrumentModule(1, 4);
         module.instruments[0].samples[0].finetune = c.finetune;
         module.instruments[0].samples[0].relativeNote = c.relative;
         CellAt(module, 0, 0, 0) = XmCell{(uint8_t)c.note, 1, 0, 0, 0};
@@ -51,7 +46,7 @@ TEST(ProcessRow, LinearPeriodsOfNotes) {
 }
 
 TEST(SongTick, RowsLastSpeedTimesTickFrames) {
-    XmModule module = OneInstrumentModule(1, 4);
+    XmFile module = OneInstrumentModule(1, 4);
     module.bpm = 132;
     SongPtr song(LoadModule(module));
     StartOfflineRender(song.get(), 44100);
@@ -67,7 +62,7 @@ TEST(SongTick, RowsLastSpeedTimesTickFrames) {
 }
 
 TEST(SongTick, RunsOffTheEndToTheRestartPosition) {
-    XmModule module = OneInstrumentModule(1, 2);
+    XmFile module = OneInstrumentModule(1, 2);
     AddPattern(module, 3);
     module.orders = {0, 1, 0};
     module.restart = 1;
@@ -80,8 +75,8 @@ TEST(SongTick, RunsOffTheEndToTheRestartPosition) {
 }
 
 TEST(SongTick, SpeedZeroMakesEveryTickARowTick) {
-    XmModule module = OneInstrumentModule(1, 8);
-    CellAt(module, 0, 0, 0) = XmCell{0, 0, 0, 0x0F, 0x00};
+    XmFile module = OneInstrumentModule(1, 8);
+    CellAt(module, 0, 0, 0) = XmCell{0, 0, 0, EffectSpeedTempo, 0x00};
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     EXPECT_EQ(SongTick(song.get()), 0);
@@ -93,11 +88,11 @@ TEST(SongTick, SpeedZeroMakesEveryTickARowTick) {
 }
 
 TEST(SongTick, BreakRowsBeyondTheTargetPatternStartAtItsTop) {
-    XmModule module = OneInstrumentModule(1, 4);
+    XmFile module = OneInstrumentModule(1, 4);
     AddPattern(module, 8);
     module.orders = {0, 1};
     module.speed = 1;
-    CellAt(module, 0, 1, 0) = XmCell{0, 0, 0, 0x0D, 0x50}; // row 50 of an 8-row pattern
+    CellAt(module, 0, 1, 0) = XmCell{0, 0, 0, EffectPatternBreak, 0x50}; // row 50 of an 8-row pattern
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
@@ -105,7 +100,7 @@ TEST(SongTick, BreakRowsBeyondTheTargetPatternStartAtItsTop) {
 }
 
 TEST(ProcessRow, InstrumentBeyondTheCountIsSilent) {
-    XmModule module = OneInstrumentModule(1, 4);
+    XmFile module = OneInstrumentModule(1, 4);
     CellAt(module, 0, 0, 0) = XmCell{49, 7, 0, 0, 0};
     SongPtr song(LoadModule(module));
     StartSong(song.get());
@@ -118,14 +113,14 @@ TEST(ProcessRow, InstrumentBeyondTheCountIsSilent) {
 }
 
 TEST(ProcessRow, TonePortamentoWithInstrumentKeepsTheNoteButResetsTheInstrument) {
-    XmModule module = OneInstrumentModule(1, 4);
+    XmFile module = OneInstrumentModule(1, 4);
     module.instruments[0].samples[0].volume = 50;
-    XmSample other = FlatSample(64, 20);
+    XmFileSample other = FlatSample(64, 20);
     other.volume = 10;
     other.relativeNote = 5;
     AddInstrument(module, other);
-    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0x0C, 0x20};
-    CellAt(module, 0, 1, 0) = XmCell{61, 2, 0, 0x03, 0x10};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, EffectSetVolume, 0x20};
+    CellAt(module, 0, 1, 0) = XmCell{61, 2, 0, EffectTonePorta, 0x10};
     module.speed = 2;
     SongPtr song(LoadModule(module));
     StartSong(song.get());
@@ -144,10 +139,10 @@ TEST(ProcessRow, TonePortamentoWithInstrumentKeepsTheNoteButResetsTheInstrument)
 }
 
 TEST(ProcessRow, KeyOffWithoutVolumeEnvelopeSilencesAtOnce) {
-    XmModule module = OneInstrumentModule(1, 4);
+    XmFile module = OneInstrumentModule(1, 4);
     module.instruments[0].fadeout = 1000;
     CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
-    CellAt(module, 0, 1, 0) = XmCell{97, 0, 0, 0, 0};
+    CellAt(module, 0, 1, 0) = XmCell{XmKeyOff, 0, 0, 0, 0};
     module.speed = 2;
     SongPtr song(LoadModule(module));
     StartSong(song.get());

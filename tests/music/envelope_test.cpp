@@ -21,27 +21,27 @@ std::vector<int> Outputs(const Envelope& e, int ticks, int keyOffTick = 1 << 30)
         channel.keyOff = t >= keyOffTick;
         if (!done)
             EnvelopeStep(&channel, e.points.data(), (int)e.points.size(), e.type, e.sustain, e.loopStart,
-                         e.loopEnd, &tick, &point, &value, &output, &slope, &done, 2);
+                         e.loopEnd, &tick, &point, &value, &output, &slope, &done, FlagVolume);
         outputs.push_back(output);
     }
     return outputs;
 }
 
 TEST(EnvelopeStep, InterpolatesBetweenPointsAndStopsAtTheLast) {
-    Envelope fall{{{0, 64}, {10, 0}}, 1, 0, 0, 0};
+    Envelope fall{{{0, 64}, {10, 0}}, EnvelopeOn, 0, 0, 0};
     std::vector<int> expected = {64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0, 0};
     EXPECT_EQ(Outputs(fall, 13), expected);
 }
 
 TEST(EnvelopeStep, SustainHoldsUntilKeyOff) {
-    Envelope fall{{{0, 64}, {10, 0}}, 3, 0, 0, 0};
+    Envelope fall{{{0, 64}, {10, 0}}, EnvelopeOn | EnvelopeSustain, 0, 0, 0};
     EXPECT_EQ(Outputs(fall, 5), std::vector<int>(5, 64));
     std::vector<int> released = {64, 64, 64, 57, 51};
     EXPECT_EQ(Outputs(fall, 5, 2), released);
 }
 
 TEST(EnvelopeStep, LoopsBetweenItsPointsEvenAfterKeyOff) {
-    Envelope saw{{{0, 0}, {4, 64}, {8, 32}}, 5, 0, 0, 1};
+    Envelope saw{{{0, 0}, {4, 64}, {8, 32}}, EnvelopeOn | EnvelopeLoop, 0, 0, 1};
     std::vector<int> expected = {0, 16, 32, 48, 0, 16, 32, 48, 0};
     EXPECT_EQ(Outputs(saw, 9), expected);
     EXPECT_EQ(Outputs(saw, 9, 0), expected);
@@ -59,7 +59,7 @@ TEST(AutoVibrato, SweepsInOverItsSweepTicks) {
         channel.updateFlags = 0;
         AutoVibrato(&channel, &instrument);
         EXPECT_EQ(channel.pitchDelta, (64 * 8 * (tick < 10 ? tick : 10) / 10) >> 6) << tick;
-        EXPECT_EQ(channel.updateFlags, 1);
+        EXPECT_EQ(channel.updateFlags, FlagFrequency);
     }
 }
 
@@ -85,12 +85,12 @@ struct VoiceFixture : ::testing::Test {
     int16_t data[16] = {};
     void SetUp() override {
         InitMixer(44100);
-        song.flags = 1;
+        song.flags = LinearFrequencyTable;
         song.globalVolume = 64;
         sample.data = data;
         sample.length = 8;
         sample.loopLength = 8;
-        sample.loopMode = 1;
+        sample.loopMode = LoopNone;
     }
     Channel FreshChannel(int index) {
         Channel channel{};
@@ -109,18 +109,18 @@ TEST_F(VoiceFixture, FrequencyStepsInBothTables) {
         int flags, period, pitchDelta;
         uint32_t integer, fraction;
     } cases[] = {
-        {1, 4608, 0, 0, 814485521u},         // 8,363 Hz
-        {1, 4608 - 768, 0, 0, 1628971042u},  // 16,726 Hz
-        {1, 4608, 768 * 3, 1, 2220916875u},  // 66,904 Hz
-        {0, 1712, 0, 0, 814388129u},         // 8,362 Hz
-        {1, 4608 + 768 * 7, 0, 0, 9739154u}, // 65 Hz plays as 100 Hz
+        {LinearFrequencyTable, 4608, 0, 0, 814485521u},         // 8,363 Hz
+        {LinearFrequencyTable, 4608 - 768, 0, 0, 1628971042u},  // 16,726 Hz
+        {LinearFrequencyTable, 4608, 768 * 3, 1, 2220916875u},  // 66,904 Hz
+        {0, 1712, 0, 0, 814388129u},                            // 8,362 Hz: Amiga periods
+        {LinearFrequencyTable, 4608 + 768 * 7, 0, 0, 9739154u}, // 65 Hz plays as 100 Hz
     };
     for (const Case& c : cases) {
         song.flags = (uint16_t)c.flags;
         Channel channel = FreshChannel(0);
         channel.period = c.period;
         channel.pitchDelta = c.pitchDelta;
-        channel.updateFlags = 1;
+        channel.updateFlags = FlagFrequency;
         UpdateVoice(&channel, &sample, &song);
         EXPECT_EQ(voices[0].stepInteger, c.integer) << c.period;
         EXPECT_EQ(voices[0].stepFraction, c.fraction) << c.period;
@@ -128,7 +128,7 @@ TEST_F(VoiceFixture, FrequencyStepsInBothTables) {
     Channel zero = FreshChannel(0);
     zero.period = 100;
     zero.pitchDelta = -100;
-    zero.updateFlags = 1;
+    zero.updateFlags = FlagFrequency;
     UpdateVoice(&zero, &sample, &song);
     EXPECT_EQ(voices[0].stepFraction, 9739154u) << "a zero period leaves the step alone";
 }
@@ -151,7 +151,7 @@ TEST_F(VoiceFixture, VolumeAndPanning) {
         song.globalVolume = c.global;
         channel.panning = c.panning;
         channel.envelopePanning = c.envelopePanning;
-        channel.updateFlags = 6;
+        channel.updateFlags = FlagVolume | FlagPanning;
         UpdateVoice(&channel, &sample, &song);
         EXPECT_EQ(voices[3].volume, c.voiceVolume);
         EXPECT_EQ(voices[3].panning, c.voicePanning);
@@ -164,7 +164,7 @@ TEST_F(VoiceFixture, NewNotesAlternateBetweenTheVoicePair) {
     Channel channel = FreshChannel(5);
     channel.period = 4608;
     for (int note = 0; note < 3; note++) {
-        channel.updateFlags = 8 | 7;
+        channel.updateFlags = FlagTrigger | FlagFrequency | FlagVolume | FlagPanning;
         UpdateVoice(&channel, &sample, &song);
         int expected = note % 2 == 0 ? 5 : 37;
         ASSERT_EQ(channel.voice, &voices[expected]) << note;
@@ -184,7 +184,7 @@ TEST_F(VoiceFixture, NewNotesAlternateBetweenTheVoicePair) {
 TEST_F(VoiceFixture, StartOffsetsBeyondTheLoopStartAtZero) {
     Channel channel = FreshChannel(1);
     voices[1].startOffset = 6;
-    channel.updateFlags = 8;
+    channel.updateFlags = FlagTrigger;
     UpdateVoice(&channel, &sample, &song);
     EXPECT_EQ(voices[1].position, 6u);
     voices[1].sample = nullptr;
@@ -202,15 +202,15 @@ TEST_F(VoiceFixture, ANewNoteRisesWhileTheOldOneFallsOverOneRamp) {
     sample.data = level.data();
     sample.length = 64;
     sample.loopLength = 64;
-    sample.loopMode = 2;
+    sample.loopMode = LoopForward;
     Channel channel = FreshChannel(2);
     channel.period = 4608;
-    channel.updateFlags = 8 | 7;
+    channel.updateFlags = FlagTrigger | FlagFrequency | FlagVolume | FlagPanning;
     UpdateVoice(&channel, &sample, &song);
     std::vector<float> out(400 * 2, 0.0f);
     MixVoices(out.data(), 200);
     EXPECT_EQ(voices[2].leftLevel, 63 * 256);
-    channel.updateFlags = 8 | 7;
+    channel.updateFlags = FlagTrigger | FlagFrequency | FlagVolume | FlagPanning;
     UpdateVoice(&channel, &sample, &song);
     ASSERT_EQ(channel.voice, &voices[34]);
     MixVoices(out.data() + 200 * 2, 127);
@@ -227,7 +227,7 @@ TEST_F(VoiceFixture, ANewNoteRisesWhileTheOldOneFallsOverOneRamp) {
 namespace {
 
 // Left and right energy of the first half second of a one-channel module playing C-4 from row 0.
-std::pair<double, double> StereoEnergy(const XmModule& module) {
+std::pair<double, double> StereoEnergy(const XmFile& module) {
     Song* song = LoadModule(module);
     if (!song) return {-1.0, -1.0};
     StartOfflineRender(song, 44100);
@@ -251,15 +251,16 @@ TEST(Stereo, PanningZeroIsFullLeftAnd255FullRight) {
     } cases[] = {
         {"sample panning 0", 0, XmCell{49, 1, 0, 0, 0}, false, 0},
         {"sample panning 255", 255, XmCell{49, 1, 0, 0, 0}, false, 1},
-        {"effect 800", 128, XmCell{49, 1, 0, 0x08, 0x00}, false, 0},
-        {"effect 8FF", 128, XmCell{49, 1, 0, 0x08, 0xFF}, false, 1},
+        {"effect 800", 128, XmCell{49, 1, 0, EffectSetPanning, 0x00}, false, 0},
+        {"effect 8FF", 128, XmCell{49, 1, 0, EffectSetPanning, 0xFF}, false, 1},
         {"volume column C0", 128, XmCell{49, 1, 0xC0, 0, 0}, false, 0},
         {"panning envelope at 64", 128, XmCell{49, 1, 0, 0, 0}, true, 1},
     };
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(1, 16);
+        XmFile module = OneInstrumentModule(1, 16);
         module.instruments[0].samples[0].panning = c.samplePanning;
-        if (c.envelopeRight) module.instruments[0].panningEnvelope = {{{0, 64}, {10, 64}}, 1, 0, 0, 0, -1};
+        if (c.envelopeRight)
+            module.instruments[0].panningEnvelope = {{{0, 64}, {10, 64}}, EnvelopeOn, 0, 0, 0, -1};
         CellAt(module, 0, 0, 0) = c.cell;
         auto [left, right] = StereoEnergy(module);
         double heard = c.side == 0 ? left : right, other = c.side == 0 ? right : left;

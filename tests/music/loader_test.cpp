@@ -12,11 +12,6 @@
 
 namespace {
 
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-using SongPtr = std::unique_ptr<Song, SongDeleter>;
-
 TEST(MemoryFile, ReadsClampAtTheEndAndSeeksStopThere) {
     static const unsigned char bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     SetMemoryFileBytes(bytes, 10);
@@ -54,35 +49,35 @@ TEST(ModuleSource, AnyMissingOperationClearsAllFive) {
 }
 
 TEST(Loader, UnpacksPackedAndRawCells) {
-    for (bool packed : {true, false}) {
-        XmModule module = OneInstrumentModule(3, 4);
-        module.packed = packed;
-        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, 0x0C, 0x20};
-        CellAt(module, 0, 1, 1) = XmCell{97, 0, 0, 0, 0};   // key off
-        CellAt(module, 0, 2, 2) = XmCell{0, 200, 0, 0, 0};  // no such instrument number
-        CellAt(module, 0, 3, 0) = XmCell{0, 0, 0, 0x0F, 3}; // effect only
+    for (XmPacking packing : {XmPackEveryCell, XmRawCells, XmPackAsTracker}) {
+        XmFile module = OneInstrumentModule(3, 4);
+        module.packing = packing;
+        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, EffectSetVolume, 0x20};
+        CellAt(module, 0, 1, 1) = XmCell{XmKeyOff, 0, 0, 0, 0};
+        CellAt(module, 0, 2, 2) = XmCell{0, 200, 0, 0, 0};              // no such instrument number
+        CellAt(module, 0, 3, 0) = XmCell{0, 0, 0, EffectSpeedTempo, 3}; // effect only
         SongPtr song(LoadModule(module));
         ASSERT_TRUE(song) << songLoadError;
         const PatternCell* cells = song->patterns[0].cells;
         EXPECT_EQ(cells[0].note, 49);
         EXPECT_EQ(cells[0].instrument, 1);
         EXPECT_EQ(cells[0].volume, 0x40);
-        EXPECT_EQ(cells[0].effect, 0x0C);
+        EXPECT_EQ(cells[0].effect, EffectSetVolume);
         EXPECT_EQ(cells[0].parameter, 0x20);
-        EXPECT_EQ(cells[1 * 3 + 1].note, 255);
+        EXPECT_EQ(cells[1 * 3 + 1].note, NoteKeyOff);
         EXPECT_EQ(cells[2 * 3 + 2].instrument, 0);
-        EXPECT_EQ(cells[3 * 3 + 0].note, 0);
-        EXPECT_EQ(cells[3 * 3 + 0].effect, 0x0F);
+        EXPECT_EQ(cells[3 * 3 + 0].note, NoNote);
+        EXPECT_EQ(cells[3 * 3 + 0].effect, EffectSpeedTempo);
         EXPECT_EQ(cells[3 * 3 + 0].parameter, 3);
         for (int c : {1, 2}) EXPECT_EQ(std::memcmp(&cells[c], "\0\0\0\0\0", 5), 0);
     }
 }
 
 TEST(Loader, PackedFlagByteAloneIsAnEmptyCellAndOutOfRangeNotesAreDropped) {
-    XmModule module = OneInstrumentModule(1, 2);
-    module.packed = false;
+    XmFile module = OneInstrumentModule(1, 2);
+    module.packing = XmRawCells;
     CellAt(module, 0, 0, 0) = XmCell{120, 1, 0, 0, 0}; // no note 120 exists
-    std::vector<uint8_t> bytes = WriteXm(module);
+    std::vector<uint8_t> bytes = WriteXmFile(module);
     // Rewrite the second cell as the single packed byte 0x80 followed by padding the pattern does not read.
     size_t pattern = 60 + 276;
     ASSERT_EQ(bytes[pattern + 7], 10);
@@ -95,7 +90,7 @@ TEST(Loader, PackedFlagByteAloneIsAnEmptyCellAndOutOfRangeNotesAreDropped) {
 }
 
 TEST(Loader, OrdersNamingMissingPatternsGetEmpty64RowPatterns) {
-    XmModule module = OneInstrumentModule(2, 10);
+    XmFile module = OneInstrumentModule(2, 10);
     for (int i = 1; i < 22; i++) AddPattern(module, 8);
     module.orders = {0, 30, 21};
     SongPtr song(LoadModule(module));
@@ -118,18 +113,19 @@ TEST(Loader, SampleTypesLengthsAndLoops) {
         uint8_t mode;
         uint32_t length, start, loop;
     } cases[] = {
-        {"no loop", 8, 0, 100, 10, 20, 1, 100, 0, 100},
-        {"forward", 8, 1, 100, 10, 20, 2, 100, 10, 20},
-        {"ping-pong", 8, 2, 100, 10, 20, 4, 100, 10, 20},
-        {"both type bits are ping-pong", 8, 3, 100, 10, 20, 4, 100, 10, 20},
-        {"zero loop length plays unlooped", 8, 1, 100, 10, 0, 1, 100, 0, 100},
-        {"16-bit counts frames", 16, 1, 500, 100, 50, 2, 500, 100, 50},
-        {"loop past the end is cut at the end", 8, 1, 100, 90, 40, 2, 100, 90, 10},
-        {"loop starting past the end is dropped", 8, 2, 100, 150, 10, 1, 100, 0, 100},
+        {"no loop", 8, XmNoLoop, 100, 10, 20, LoopNone, 100, 0, 100},
+        {"forward", 8, XmForwardLoop, 100, 10, 20, LoopForward, 100, 10, 20},
+        {"ping-pong", 8, XmPingPongLoop, 100, 10, 20, LoopPingPong, 100, 10, 20},
+        {"both type bits are ping-pong", 8, XmForwardLoop | XmPingPongLoop, 100, 10, 20, LoopPingPong, 100,
+         10, 20},
+        {"zero loop length plays unlooped", 8, XmForwardLoop, 100, 10, 0, LoopNone, 100, 0, 100},
+        {"16-bit counts frames", 16, XmForwardLoop, 500, 100, 50, LoopForward, 500, 100, 50},
+        {"loop past the end is cut at the end", 8, XmForwardLoop, 100, 90, 40, LoopForward, 100, 90, 10},
+        {"loop starting past the end is dropped", 8, XmPingPongLoop, 100, 150, 10, LoopNone, 100, 0, 100},
     };
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(1, 1);
-        XmSample& sample = module.instruments[0].samples[0];
+        XmFile module = OneInstrumentModule(1, 1);
+        XmFileSample& sample = module.instruments[0].samples[0];
         sample = FlatSample((int)c.values, 5, c.bits);
         sample.loopType = c.loopType;
         sample.loopStart = c.loopStart;
@@ -146,20 +142,20 @@ TEST(Loader, SampleTypesLengthsAndLoops) {
 }
 
 TEST(Loader, DeltaDecodingAndLoopGuards) {
-    XmModule module = OneInstrumentModule(1, 1);
-    XmSample eight;
+    XmFile module = OneInstrumentModule(1, 1);
+    XmFileSample eight;
     eight.rawData = {10, 246, 20, 5}; // deltas: 10, -10, +20, +5
-    XmSample forward;
+    XmFileSample forward;
     forward.values = {1, 2, 3, 4, 5, 6};
-    forward.loopType = 1;
+    forward.loopType = XmForwardLoop;
     forward.loopStart = 2;
     forward.loopLength = 3;
-    XmSample pingPong = forward;
-    pingPong.loopType = 2;
-    XmSample wide;
+    XmFileSample pingPong = forward;
+    pingPong.loopType = XmPingPongLoop;
+    XmFileSample wide;
     wide.bits = 16;
     wide.values = {-32768, 32767, 0, 1000};
-    XmInstrument instrument;
+    XmFileInstrument instrument;
     instrument.samples = {eight, forward, pingPong, wide};
     for (int n = 0; n < 96; n++) instrument.keymap[n] = (uint8_t)(n % 4);
     module.instruments = {instrument};
@@ -177,13 +173,13 @@ TEST(Loader, DeltaDecodingAndLoopGuards) {
 }
 
 TEST(Loader, OddSixteenBitLengthKeepsTheNextSampleAligned) {
-    XmModule module = OneInstrumentModule(1, 1);
-    XmSample odd;
+    XmFile module = OneInstrumentModule(1, 1);
+    XmFileSample odd;
     odd.bits = 16;
     odd.rawData = {0x00, 0x01, 0x00, 0x01, 0x7F}; // two frames of 256 and one stray byte
-    XmSample next;
+    XmFileSample next;
     next.values = {3, 3};
-    XmInstrument instrument;
+    XmFileInstrument instrument;
     instrument.samples = {odd, next};
     module.instruments = {instrument};
     SongPtr song(LoadModule(module));
@@ -197,20 +193,21 @@ TEST(Loader, OddSixteenBitLengthKeepsTheNextSampleAligned) {
 }
 
 TEST(Loader, InstrumentHeadersEnvelopesAndEmptyInstruments) {
-    XmModule module = OneInstrumentModule(1, 1);
-    XmInstrument& first = module.instruments[0];
-    first.volumeEnvelope = {{{0, 64}}, 1, 0, 0, 0, -1};                    // one point: switched off
-    first.panningEnvelope = {{{0, 10}, {5, 90}, {3, 40}}, 5, 0, 1, 7, -1}; // loop end beyond its points
+    XmFile module = OneInstrumentModule(1, 1);
+    XmFileInstrument& first = module.instruments[0];
+    first.volumeEnvelope = {{{0, 64}}, EnvelopeOn, 0, 0, 0, -1}; // one point: switched off
+    // The loop ends beyond the points.
+    first.panningEnvelope = {{{0, 10}, {5, 90}, {3, 40}}, EnvelopeOn | EnvelopeLoop, 0, 1, 7, -1};
     first.fadeout = 300;
     first.vibratoDepth = 9;
-    XmInstrument empty;
+    XmFileInstrument empty;
     empty.headerSize = 40; // longer than the 29 bytes read: the rest must be skipped
     module.instruments.push_back(empty);
-    XmInstrument last;
+    XmFileInstrument last;
     last.samples.push_back(FlatSample(4, 7));
     last.volumeEnvelope.points.assign(14, {1, 64});
     last.volumeEnvelope.countOverride = 14;
-    last.volumeEnvelope.type = 1;
+    last.volumeEnvelope.type = EnvelopeOn;
     module.instruments.push_back(last);
     SongPtr song(LoadModule(module));
     ASSERT_TRUE(song) << songLoadError;
@@ -218,7 +215,7 @@ TEST(Loader, InstrumentHeadersEnvelopesAndEmptyInstruments) {
     EXPECT_EQ(instruments[0].volumeType, 0);
     EXPECT_EQ(instruments[0].fadeout, 600);
     EXPECT_EQ(instruments[0].vibratoDepth, 9);
-    EXPECT_EQ(instruments[0].panningType, 1) << "a loop outside the points is switched off";
+    EXPECT_EQ(instruments[0].panningType, EnvelopeOn) << "a loop outside the points is switched off";
     EXPECT_EQ(instruments[0].panningEnvelope[1].y, 64) << "values are held to 0..64";
     EXPECT_EQ(instruments[0].panningEnvelope[2].x, 5) << "ticks never run backwards";
     EXPECT_EQ(instruments[1].sampleCount, 0);
@@ -229,7 +226,7 @@ TEST(Loader, InstrumentHeadersEnvelopesAndEmptyInstruments) {
 }
 
 TEST(Loader, HeaderValuesAreClampedIntoWhatPlays) {
-    XmModule module = OneInstrumentModule(2, 4);
+    XmFile module = OneInstrumentModule(2, 4);
     module.orders = {0, 0};
     module.restart = 9;
     module.bpm = 7;
@@ -249,45 +246,45 @@ TEST(Loader, HeaderValuesAreClampedIntoWhatPlays) {
 TEST(Loader, RejectsWhatCannotBePlayed) {
     struct Case {
         const char* what;
-        void (*change)(XmModule&);
+        void (*change)(XmFile&);
         const char* message;
     } cases[] = {
-        {"no channels", [](XmModule& m) { m.channelCountOverride = 0; }, "channels"},
-        {"33 channels", [](XmModule& m) { m.channelCountOverride = 33; }, "channels"},
-        {"17 samples", [](XmModule& m) { m.instruments[0].sampleCountOverride = 17; }, "17 samples"},
-        {"empty order list", [](XmModule& m) { m.songLengthOverride = 0; }, "order"},
-        {"300 patterns", [](XmModule& m) { m.patternCountOverride = 300; }, "patterns"},
+        {"no channels", [](XmFile& m) { m.channelCountOverride = 0; }, "channels"},
+        {"33 channels", [](XmFile& m) { m.channelCountOverride = 33; }, "channels"},
+        {"17 samples", [](XmFile& m) { m.instruments[0].sampleCountOverride = 17; }, "17 samples"},
+        {"empty order list", [](XmFile& m) { m.songLengthOverride = 0; }, "order"},
+        {"300 patterns", [](XmFile& m) { m.patternCountOverride = 300; }, "patterns"},
         {"2000 rows",
-         [](XmModule& m) {
+         [](XmFile& m) {
              m.patterns[0] = XmPattern{2000, std::vector<XmCell>(4000)};
          },
          "2000 rows"},
     };
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(2, 4);
+        XmFile module = OneInstrumentModule(2, 4);
         c.change(module);
         EXPECT_EQ(LoadModule(module), nullptr) << c.what;
         ASSERT_NE(songLoadError, nullptr) << c.what;
         EXPECT_NE(std::string(songLoadError).find(c.message), std::string::npos) << songLoadError;
     }
-    std::vector<uint8_t> notXm = WriteXm(OneInstrumentModule());
+    std::vector<uint8_t> notXm = WriteXmFile(OneInstrumentModule());
     notXm[0] = 'e';
     EXPECT_EQ(LoadModuleBytes(notXm), nullptr);
     EXPECT_NE(std::string(songLoadError).find("Extended Module"), std::string::npos);
 }
 
 TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
-    XmModule module = OneInstrumentModule(4, 8);
+    XmFile module = OneInstrumentModule(4, 8);
     AddPattern(module, 8);
     module.orders = {0, 1};
-    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, 0x0A, 0x0F};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, EffectVolumeSlide, 0x0F};
     CellAt(module, 1, 3, 2) = XmCell{50, 2, 0, 0, 0};
-    XmSample wide = FlatSample(300, -1200, 16);
-    wide.loopType = 2;
+    XmFileSample wide = FlatSample(300, -1200, 16);
+    wide.loopType = XmPingPongLoop;
     wide.loopStart = 100;
     wide.loopLength = 150;
     AddInstrument(module, wide);
-    std::vector<uint8_t> whole = WriteXm(module);
+    std::vector<uint8_t> whole = WriteXmFile(module);
     int loaded = 0;
     // From one byte on: no bytes at all would give the memory source no data, which means the embedded song.
     for (size_t cut = 1; cut < whole.size(); cut++) {
@@ -331,19 +328,19 @@ int PeakOf(const std::vector<uint8_t>& bytes) {
 }
 
 // Four instruments of one sample each; channel i plays instrument i + 1 on row 0.
-XmModule FourInstrumentModule() {
-    XmModule module = OneInstrumentModule(4, 8);
+XmFile FourInstrumentModule() {
+    XmFile module = OneInstrumentModule(4, 8);
     for (int i = 1; i < 4; i++) AddInstrument(module, FlatSample(200, 20 + i));
     for (int c = 0; c < 4; c++) CellAt(module, 0, 0, c) = XmCell{49, (uint8_t)(c + 1), 0, 0, 0};
     return module;
 }
 
 TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
-    XmModule module = FourInstrumentModule();
-    std::vector<uint8_t> whole = WriteXm(module);
-    XmModule firstTwo = module;
+    XmFile module = FourInstrumentModule();
+    std::vector<uint8_t> whole = WriteXmFile(module);
+    XmFile firstTwo = module;
     firstTwo.instruments.resize(2);
-    size_t third = WriteXm(firstTwo).size(); // where the third instrument's header begins
+    size_t third = WriteXmFile(firstTwo).size(); // where the third instrument's header begins
     struct Case {
         const char* what;
         size_t cut;
@@ -376,13 +373,13 @@ TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
 }
 
 TEST(Loader, AFileCutInPatternDataKeepsTheCellsBeforeTheCut) {
-    XmModule module = OneInstrumentModule(1, 8);
-    module.packed = false; // five bytes a cell
+    XmFile module = OneInstrumentModule(1, 8);
+    module.packing = XmRawCells; // five bytes a cell
     AddPattern(module, 8);
     module.orders = {0, 1};
     for (int row = 0; row < 8; row++) CellAt(module, 0, row, 0) = XmCell{(uint8_t)(49 + row), 1, 0, 0, 0};
     CellAt(module, 1, 0, 0) = XmCell{60, 1, 0, 0, 0};
-    std::vector<uint8_t> whole = WriteXm(module);
+    std::vector<uint8_t> whole = WriteXmFile(module);
     size_t data = 60 + 276 + 9;
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)(data + 5 * 3 + 2)); // inside row 3
     SongPtr song(LoadModuleBytes(bytes));
@@ -412,15 +409,15 @@ TEST(Loader, SampleDataCutShortPlaysItsMissingPartAsSilence) {
         {"ADPCM", 8, true, 16 + 300, 600},
     };
     for (const Case& c : cases) {
-        XmModule module = OneInstrumentModule(1, 8);
-        XmSample& sample = module.instruments[0].samples[0];
+        XmFile module = OneInstrumentModule(1, 8);
+        XmFileSample& sample = module.instruments[0].samples[0];
         sample = FlatSample(1000, 0, c.bits);
         for (int i = 0; i < 1000; i++) sample.values[i] = (i % 8) - 4;
         sample.adpcm = c.adpcm;
-        sample.loopType = 1;
+        sample.loopType = XmForwardLoop;
         sample.loopStart = 100;
         sample.loopLength = 800;
-        std::vector<uint8_t> whole = WriteXm(module);
+        std::vector<uint8_t> whole = WriteXmFile(module);
         size_t stored = c.adpcm ? 16 + 500 : 1000 * (size_t)c.bits / 8;
         std::vector<uint8_t> bytes(whole.begin(), whole.end() - (long)(stored - c.keptBytes));
         SongPtr song(LoadModuleBytes(bytes));
@@ -441,15 +438,15 @@ TEST(Loader, SampleDataCutShortPlaysItsMissingPartAsSilence) {
 }
 
 TEST(Loader, ModPlugAdpcmSamplesAreUnpacked) {
-    XmModule module = OneInstrumentModule(2, 8);
-    XmSample packed;
+    XmFile module = OneInstrumentModule(2, 8);
+    XmFileSample packed;
     int value = 0;
     for (int i = 0; i < 301; i++) packed.values.push_back(value += (i * 7) % 15 - 7); // odd length
     packed.adpcm = true;
-    packed.loopType = 1;
+    packed.loopType = XmForwardLoop;
     packed.loopStart = 10;
     packed.loopLength = 200;
-    XmInstrument instrument;
+    XmFileInstrument instrument;
     instrument.samples = {packed, FlatSample(5, 9)}; // the next sample's data must follow right after
     module.instruments = {instrument};
     AddInstrument(module, FlatSample(7, -3));
@@ -466,18 +463,18 @@ TEST(Loader, ModPlugAdpcmSamplesAreUnpacked) {
 }
 
 TEST(Loader, OldLayoutsLoadAndPlayLikeTheCurrentOne) {
-    XmModule module = FourInstrumentModule();
+    XmFile module = FourInstrumentModule();
     AddPattern(module, 12);
     module.orders = {0, 1, 0};
-    CellAt(module, 1, 5, 2) = XmCell{61, 3, 0x30, 0x0A, 0x02};
+    CellAt(module, 1, 5, 2) = XmCell{61, 3, 0x30, EffectVolumeSlide, 0x02};
     module.instruments[1].samples.push_back(FlatSample(33, -5, 16));
     module.instruments[1].keymap[60] = 1;
-    std::vector<uint8_t> current = WriteXm(module);
+    std::vector<uint8_t> current = WriteXmFile(module);
     SongPtr reference(LoadModuleBytes(current));
     ASSERT_TRUE(reference) << songLoadError;
     for (int version : {0x0102, 0x0103}) {
         module.version = version;
-        std::vector<uint8_t> old = WriteXm(module);
+        std::vector<uint8_t> old = WriteXmFile(module);
         ASSERT_EQ(old.size(), current.size() - (version == 0x0102 ? 2 : 0));
         SongPtr song(LoadModuleBytes(old));
         ASSERT_TRUE(song) << version << ": " << songLoadError;
@@ -522,7 +519,7 @@ TEST(Loader, EmbeddedSongLoadsCompletely) {
     EXPECT_EQ(song->instrumentCount, 28);
     EXPECT_EQ(song->songLength, 51);
     EXPECT_EQ(song->restartPosition, 0);
-    EXPECT_EQ(song->flags & 1, 1);
+    EXPECT_EQ(song->flags & LinearFrequencyTable, LinearFrequencyTable);
     EXPECT_EQ(song->defaultSpeed, 6);
     EXPECT_EQ(song->defaultBpm, 132);
     const int rows[22] = {32, 96, 48, 52, 52, 64, 52,  52,  52, 56, 52,
@@ -531,7 +528,7 @@ TEST(Loader, EmbeddedSongLoadsCompletely) {
     int looped = 0;
     for (int i = 0; i < 28; i++) {
         EXPECT_EQ(song->instruments[i].sampleCount, 1);
-        looped += song->instruments[i].samples[0]->loopMode != 1;
+        looped += song->instruments[i].samples[0]->loopMode != LoopNone;
     }
     EXPECT_EQ(looped, 21);
 }

@@ -22,23 +22,23 @@ struct MixerFixture : ::testing::Test {
         sample.data = data.data();
         sample.length = length;
         sample.loopMode = mode;
-        sample.loopStart = mode == 1 ? 0 : loopStart;
-        sample.loopLength = mode == 1 ? length : loopLength;
-        if (mode == 2) data[loopStart + loopLength] = data[loopStart];
-        if (mode == 4) data[loopStart + loopLength] = data[loopStart + loopLength - 1];
+        sample.loopStart = mode == LoopNone ? 0 : loopStart;
+        sample.loopLength = mode == LoopNone ? length : loopLength;
+        if (mode == LoopForward) data[loopStart + loopLength] = data[loopStart];
+        if (mode == LoopPingPong) data[loopStart + loopLength] = data[loopStart + loopLength - 1];
     }
     // Starts the voice on the sample at full steady volume (no ramp) with a 32.32 step.
     void StartVoice(uint64_t step, int volume = 255) {
         voice = Voice{};
         voice.sample = &sample;
-        voice.direction = 1;
+        voice.direction = DirectionForward;
         voice.stepInteger = (uint32_t)(step >> 32);
         voice.stepFraction = (uint32_t)step;
         voice.leftVolume = voice.rightVolume = volume;
         voice.lastLeftVolume = voice.lastRightVolume = volume;
         voice.leftLevel = voice.rightLevel = volume * 256;
     }
-    void Place(uint32_t position, uint32_t fraction, int direction = 1) {
+    void Place(uint32_t position, uint32_t fraction, int direction = DirectionForward) {
         voice.position = position;
         voice.positionFraction = fraction;
         voice.direction = direction;
@@ -48,7 +48,7 @@ struct MixerFixture : ::testing::Test {
 const uint64_t step8363 = 814485521u; // 8,363 Hz at 44,100 Hz
 
 TEST_F(MixerFixture, UnloopedSampleIsHeardForItsFramesAndStops) {
-    MakeSample(2969, 1000, 1, 0, 0);
+    MakeSample(2969, 1000, LoopNone, 0, 0);
     StartVoice(step8363);
     std::vector<float> out(20000 * 2, 0.0f);
     MixVoice(&voice, out.data(), 20000);
@@ -61,7 +61,7 @@ TEST_F(MixerFixture, UnloopedSampleIsHeardForItsFramesAndStops) {
 }
 
 TEST_F(MixerFixture, ForwardLoopWrapsKeepingTheFraction) {
-    MakeSample(3000, 100, 2, 222, 2589);
+    MakeSample(3000, 100, LoopForward, 222, 2589);
     StartVoice(0x80000000u);
     Place(2810, 0xE6666666u); // 2,810.9 + 0.5 = 2,811.4
     float out[2] = {};
@@ -72,39 +72,39 @@ TEST_F(MixerFixture, ForwardLoopWrapsKeepingTheFraction) {
 }
 
 TEST_F(MixerFixture, PingPongTurnsAtBothEnds) {
-    MakeSample(800, 100, 4, 2, 736);
+    MakeSample(800, 100, LoopPingPong, 2, 736);
     StartVoice((uint64_t)1 << 32);
     Place(737, 0x80000000u);
     std::vector<float> out(2000 * 2);
     MixVoice(&voice, out.data(), 1);
-    EXPECT_EQ(voice.direction, 2);
+    EXPECT_EQ(voice.direction, DirectionBackward);
     EXPECT_EQ(voice.position, 737u);
     EXPECT_EQ(voice.positionFraction, 0x7FFFFFFFu);
     MixVoice(&voice, out.data(), 735);
-    EXPECT_EQ(voice.direction, 2);
+    EXPECT_EQ(voice.direction, DirectionBackward);
     EXPECT_EQ(voice.position, 2u);
     MixVoice(&voice, out.data(), 1);
-    EXPECT_EQ(voice.direction, 1);
+    EXPECT_EQ(voice.direction, DirectionForward);
     EXPECT_EQ(voice.position, 2u);
     EXPECT_EQ(voice.positionFraction, 0x80000000u);
 }
 
 TEST_F(MixerFixture, BackwardTurnWaitsUntilTheLoopStartIsPassed) {
-    MakeSample(64, 100, 4, 2, 30);
+    MakeSample(64, 100, LoopPingPong, 2, 30);
     StartVoice((uint64_t)1 << 32);
-    Place(10, 0, 2);
+    Place(10, 0, DirectionBackward);
     std::vector<float> out(64 * 2);
     MixVoice(&voice, out.data(), 8);
     EXPECT_EQ(voice.position, 2u) << "standing on the loop start is still inside";
-    EXPECT_EQ(voice.direction, 2);
+    EXPECT_EQ(voice.direction, DirectionBackward);
     MixVoice(&voice, out.data(), 1);
-    EXPECT_EQ(voice.direction, 1);
+    EXPECT_EQ(voice.direction, DirectionForward);
     EXPECT_EQ(voice.position, 2u);
     EXPECT_EQ(voice.positionFraction, 0xFFFFFFFFu);
 }
 
 TEST_F(MixerFixture, LargeStepsStayInsideShortLoops) {
-    for (uint8_t mode : {2, 4}) {
+    for (uint8_t mode : {LoopForward, LoopPingPong}) {
         MakeSample(40, 100, mode, 30, 3);
         StartVoice((uint64_t)37 << 32 | 12345);
         std::vector<float> out(500 * 2);
@@ -115,7 +115,7 @@ TEST_F(MixerFixture, LargeStepsStayInsideShortLoops) {
 }
 
 TEST_F(MixerFixture, VolumeChangesRampOver128Frames) {
-    MakeSample(16, 10000, 2, 0, 16);
+    MakeSample(16, 10000, LoopForward, 0, 16);
     StartVoice(0, 0);
     voice.leftVolume = voice.rightVolume = 200;
     std::vector<float> out(300 * 2, 0.0f);
@@ -145,7 +145,7 @@ TEST_F(MixerFixture, VolumeChangesRampOver128Frames) {
 TEST_F(MixerFixture, EmptySampleStopsWithoutReadingData) {
     voice = Voice{};
     voice.sample = &emptySample;
-    voice.direction = 1;
+    voice.direction = DirectionForward;
     voice.leftVolume = 255;
     float out[16] = {};
     MixVoice(&voice, out, 8);
@@ -154,7 +154,7 @@ TEST_F(MixerFixture, EmptySampleStopsWithoutReadingData) {
 }
 
 TEST_F(MixerFixture, SilentVoicesMoveLikeAudibleOnes) {
-    MakeSample(500, 300, 4, 100, 377);
+    MakeSample(500, 300, LoopPingPong, 100, 377);
     std::vector<float> out(5000 * 2);
     StartVoice(step8363 * 3 + 17);
     MixVoice(&voice, out.data(), 5000);
@@ -194,11 +194,11 @@ float ReferenceFrame(const int16_t* data, uint64_t position) {
 }
 
 TEST_F(MixerFixture, WideSpansMatchFrameByFrameMixing) {
-    for (uint8_t mode : {1, 2, 4}) {
+    for (uint8_t mode : {LoopNone, LoopForward, LoopPingPong}) {
         MakeSample(700, 0, mode, 123, 401);
         for (uint32_t i = 0; i < 700; i++) data[i] = (int16_t)((i * 7919) % 65536 - 32768);
-        if (mode == 2) data[524] = data[123];
-        if (mode == 4) data[524] = data[523];
+        if (mode == LoopForward) data[524] = data[123];
+        if (mode == LoopPingPong) data[524] = data[523];
         std::vector<float> wide(3001 * 2, 0.0f), single(3001 * 2, 0.0f);
         StartVoice(step8363 * 5 + 12345, 173);
         voice.rightVolume = voice.lastRightVolume = 40;
@@ -216,7 +216,7 @@ TEST_F(MixerFixture, WideSpansMatchFrameByFrameMixing) {
 }
 
 TEST_F(MixerFixture, RampGainsGrowFrameByFrame) {
-    MakeSample(400, 0, 2, 0, 400);
+    MakeSample(400, 0, LoopForward, 0, 400);
     for (uint32_t i = 0; i < 400; i++) data[i] = (int16_t)(i * 151 % 20000 - 10000);
     data[400] = data[0];
     StartVoice((uint64_t)3 << 31, 0);

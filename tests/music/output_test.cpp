@@ -4,7 +4,7 @@
 #include "music/music.h"
 #include "music/player.h"
 #include "music/song_data.h"
-#include "tests/support/xm_writer.h"
+#include "tools/xm_writer/xm_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,21 @@ namespace {
 // A two-channel module with one 64-row pattern at speed 6 and the given BPM. With a note, instrument 1
 // (a looped square wave) plays C-4 on channel 0 from row 0, so the mixed blocks are not silent.
 std::vector<uint8_t> TestModule(int bpm, bool withNote) {
-    XmModule module;
+    XmFile module;
     module.channels = 2;
     module.bpm = bpm;
     AddPattern(module, 64);
     if (withNote) {
-        XmSample square;
+        XmFileSample square;
         for (int i = 0; i < 64; i++) square.values.push_back(i < 32 ? 40 : -40);
-        square.loopType = 1;
+        square.loopType = XmForwardLoop;
         square.loopLength = 64;
         square.volume = 48;
         AddInstrument(module, square);
         CellAt(module, 0, 0, 0).note = 49;
         CellAt(module, 0, 0, 0).instrument = 1;
     }
-    return WriteXm(module);
+    return WriteXmFile(module);
 }
 
 int NoTick(Song*) {

@@ -1,10 +1,17 @@
-// Loads modules built in code with the test XM writer through the player's in-memory module source.
+// Loads modules built in code with the XM writer through the player's in-memory module source.
 #pragma once
 
 #include "music/player.h"
-#include "tests/support/xm_writer.h"
+#include "tools/xm_writer/xm_writer.h"
 
+#include <memory>
 #include <vector>
+
+// Owns a loaded song and frees it with FreeSong.
+struct SongDeleter {
+    void operator()(Song* song) const { FreeSong(song); }
+};
+using SongPtr = std::unique_ptr<Song, SongDeleter>;
 
 // Loads bytes as a module; the bytes must outlive nothing (the loader copies what it keeps).
 inline Song* LoadModuleBytes(const std::vector<uint8_t>& bytes) {
@@ -15,18 +22,18 @@ inline Song* LoadModuleBytes(const std::vector<uint8_t>& bytes) {
     return song;
 }
 
-inline Song* LoadModule(const XmModule& module) {
-    return LoadModuleBytes(WriteXm(module));
+inline Song* LoadModule(const XmFile& module) {
+    return LoadModuleBytes(WriteXmFile(module));
 }
 
 // A module of one pattern with one instrument: a looped 8-bit sample of 256 values.
-inline XmModule OneInstrumentModule(int channels = 2, int rows = 16) {
-    XmModule module;
+inline XmFile OneInstrumentModule(int channels = 2, int rows = 16) {
+    XmFile module;
     module.channels = channels;
     AddPattern(module, rows);
-    XmSample sample;
+    XmFileSample sample;
     for (int i = 0; i < 256; i++) sample.values.push_back((i * 7) % 200 - 100);
-    sample.loopType = 1;
+    sample.loopType = XmForwardLoop;
     sample.loopStart = 0;
     sample.loopLength = 256;
     AddInstrument(module, sample);

@@ -1,6 +1,6 @@
 // xmrender as a user runs it: usage errors, unreadable and unplayable modules, and the files it writes.
 #include "music/song_data.h"
-#include "tests/support/xm_writer.h"
+#include "tools/xm_writer/xm_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +46,19 @@ struct XmrenderTest : ::testing::Test {
         return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir + "/out"),
                        Slurp(dir + "/err")};
     }
-    std::string WriteModule(const XmModule& module, const std::string& name) {
-        std::vector<uint8_t> bytes = WriteXm(module);
+    std::string WriteModule(const XmFile& module, const std::string& name) {
+        std::vector<uint8_t> bytes = WriteXmFile(module);
         std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
         return path;
     }
-    static XmModule SmallModule() {
-        XmModule module;
+    static XmFile SmallModule() {
+        XmFile module;
         module.channels = 2;
         AddPattern(module, 8);
-        XmSample sample;
+        XmFileSample sample;
         for (int i = 0; i < 64; i++) sample.values.push_back(i % 16 * 8 - 64);
-        sample.loopType = 1;
+        sample.loopType = XmForwardLoop;
         sample.loopLength = 64;
         AddInstrument(module, sample);
         CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
@@ -91,7 +91,7 @@ TEST_F(XmrenderTest, ModulesThatCannotBePlayedExitWithOneAndSayWhy) {
     ToolRun missing = Xmrender("--clock '" + dir + "/missing.xm'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("missing.xm"), std::string::npos);
-    XmModule wide = SmallModule();
+    XmFile wide = SmallModule();
     wide.channelCountOverride = 40;
     ToolRun tooWide = Xmrender("--clock '" + WriteModule(wide, "wide.xm") + "'");
     EXPECT_EQ(tooWide.status, 1);
@@ -182,7 +182,7 @@ TEST_F(XmrenderTest, FailuresToWriteOrAllocateAreOneLineErrors) {
     }
     if (sanitized) return;
     // 256 patterns of 1,024 rows by 32 channels take 42 MB, more than a 64 MB address space leaves.
-    XmModule huge = SmallModule();
+    XmFile huge = SmallModule();
     huge.channels = 32;
     huge.patterns.assign(256, XmPattern{1024, {}});
     std::string hugePath = WriteModule(huge, "huge.xm");
@@ -193,9 +193,9 @@ TEST_F(XmrenderTest, FailuresToWriteOrAllocateAreOneLineErrors) {
 }
 
 TEST_F(XmrenderTest, SaysWhatItFilledInForACutFile) {
-    XmModule module = SmallModule();
+    XmFile module = SmallModule();
     AddInstrument(module, FlatSample(100, 3));
-    std::vector<uint8_t> whole = WriteXm(module);
+    std::vector<uint8_t> whole = WriteXmFile(module);
     whole.resize(whole.size() - 263 - 40 - 100); // the second instrument is missing
     std::string path = dir + "/cut.xm";
     std::ofstream(path, std::ios::binary).write((const char*)whole.data(), (std::streamsize)whole.size());
@@ -211,11 +211,11 @@ TEST_F(XmrenderTest, SaysWhatItFilledInForACutFile) {
 // second silent with none (a sample without an envelope stops at the key off; a block counts for the
 // order it ends in, so the one that crosses over still sounds).
 TEST_F(XmrenderTest, LevelsGiveEachOrdersLevelAndPitchClasses) {
-    XmModule module = SmallModule();
+    XmFile module = SmallModule();
     AddPattern(module, 8);
     const int notes[5] = {49, 53, 56, 58, 51}; // C-4 E-4 G-4 A-4 D-4
     for (int r = 0; r < 5; r++) CellAt(module, 0, r, 0) = XmCell{(uint8_t)notes[r], 1, 0, 0, 0};
-    CellAt(module, 1, 0, 0) = XmCell{97, 0, 0, 0, 0};
+    CellAt(module, 1, 0, 0) = XmCell{XmKeyOff, 0, 0, 0, 0};
     module.orders = {0, 1};
     ToolRun run = Xmrender("--seconds 1.9 --levels '" + WriteModule(module, "levels.xm") + "'");
     ASSERT_EQ(run.status, 0) << run.err;

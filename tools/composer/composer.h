@@ -3,27 +3,15 @@
 // out on every run.
 #pragma once
 
+#include "tools/xm_writer/xm_writer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
-// The module as written (xm_writer.cpp)
+// The module as composed (xm_writer.cpp hands it to the XM writer); cells and patterns are the writer's
 // ---------------------------------------------------------------------------------------------------
-
-// One pattern cell with the values of the file: note 1..96 (1 = C-0), 97 key off, 0 none.
-struct XmCell {
-    uint8_t note;
-    uint8_t instrument;
-    uint8_t volume; // volume-column byte; 0x10 + v sets volume v
-    uint8_t effect;
-    uint8_t parameter;
-};
-
-struct XmPattern {
-    int rows;
-    std::vector<XmCell> cells; // rows x channel count, row after row
-};
 
 struct XmEnvelope {
     int pointCount;
@@ -41,7 +29,7 @@ struct XmInstrument {
     std::vector<int8_t> data;
     uint32_t loopStart;
     uint32_t loopLength;
-    uint8_t loopType; // 0 none, 1 forward, 2 ping-pong
+    uint8_t loopType; // XmLoopType
     uint8_t volume;   // 0..64
     int8_t finetune;
     uint8_t panning;

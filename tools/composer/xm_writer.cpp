@@ -1,134 +1,60 @@
-// Serialises the module in FastTracker 2's layout (version 0x0104).
+// Hands the composed module to the XM writer, and turns the bytes into the C++ source that embeds them.
 #include "tools/composer/composer.h"
+#include "tools/xm_writer/xm_writer.h"
 
 #include <cstdio>
 
 namespace {
 
-// Instrument header as FastTracker 2 writes it: 243 bytes of fields plus 20 reserved.
-const uint32_t InstrumentHeaderSize = 263;
-const uint32_t SampleHeaderSize = 40;
-
-void Put8(std::vector<uint8_t>& out, unsigned value) {
-    out.push_back((uint8_t)value);
+XmFileEnvelope FileEnvelope(const XmEnvelope& envelope) {
+    XmFileEnvelope file;
+    for (int i = 0; i < envelope.pointCount; i++) file.points.push_back({envelope.x[i], envelope.y[i]});
+    file.type = envelope.type;
+    file.sustain = envelope.sustainPoint;
+    file.loopStart = envelope.loopStart;
+    file.loopEnd = envelope.loopEnd;
+    return file;
 }
 
-void Put16(std::vector<uint8_t>& out, unsigned value) {
-    Put8(out, value & 0xFF);
-    Put8(out, (value >> 8) & 0xFF);
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-// Fixed-width text field, padded with zero bytes.
-void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
-    for (size_t i = 0; i < width; i++) Put8(out, i < text.size() ? (uint8_t)text[i] : 0);
-}
-
-// A cell with all five fields goes unpacked (5 bytes); any other is a mask byte and its fields.
-void PackCell(std::vector<uint8_t>& out, const XmCell& cell) {
-    const uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter};
-    unsigned mask = 0;
-    for (int i = 0; i < 5; i++)
-        if (fields[i]) mask |= 1u << i;
-    if (mask == 31) {
-        for (int i = 0; i < 5; i++) Put8(out, fields[i]);
-        return;
-    }
-    Put8(out, 0x80 | mask);
-    for (int i = 0; i < 5; i++)
-        if (fields[i]) Put8(out, fields[i]);
-}
-
-void PutPattern(std::vector<uint8_t>& out, const XmPattern& pattern) {
-    std::vector<uint8_t> packed;
-    for (const XmCell& cell : pattern.cells) PackCell(packed, cell);
-    Put32(out, 9);
-    Put8(out, 0);
-    Put16(out, pattern.rows);
-    Put16(out, packed.size());
-    out.insert(out.end(), packed.begin(), packed.end());
-}
-
-void PutEnvelopePoints(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
-    for (int i = 0; i < 12; i++) {
-        Put16(out, i < envelope.pointCount ? envelope.x[i] : 0);
-        Put16(out, i < envelope.pointCount ? envelope.y[i] : 0);
-    }
-}
-
-void PutInstrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
-    size_t start = out.size();
-    Put32(out, InstrumentHeaderSize);
-    PutText(out, instrument.name, 22);
-    Put8(out, 0);
-    Put16(out, 1);
-    Put32(out, SampleHeaderSize);
-    for (int i = 0; i < 96; i++) Put8(out, 0);
-    PutEnvelopePoints(out, instrument.volumeEnvelope);
-    PutEnvelopePoints(out, instrument.panningEnvelope);
-    Put8(out, instrument.volumeEnvelope.pointCount);
-    Put8(out, instrument.panningEnvelope.pointCount);
-    Put8(out, instrument.volumeEnvelope.sustainPoint);
-    Put8(out, instrument.volumeEnvelope.loopStart);
-    Put8(out, instrument.volumeEnvelope.loopEnd);
-    Put8(out, instrument.panningEnvelope.sustainPoint);
-    Put8(out, instrument.panningEnvelope.loopStart);
-    Put8(out, instrument.panningEnvelope.loopEnd);
-    Put8(out, instrument.volumeEnvelope.type);
-    Put8(out, instrument.panningEnvelope.type);
-    Put8(out, instrument.vibratoType);
-    Put8(out, instrument.vibratoSweep);
-    Put8(out, instrument.vibratoDepth);
-    Put8(out, instrument.vibratoRate);
-    Put16(out, instrument.fadeout);
-    while (out.size() < start + InstrumentHeaderSize) Put8(out, 0);
-
-    uint32_t length = instrument.data.size();
-    Put32(out, length);
-    Put32(out, instrument.loopType ? instrument.loopStart : 0);
-    Put32(out, instrument.loopType ? instrument.loopLength : 0);
-    Put8(out, instrument.volume);
-    Put8(out, (uint8_t)instrument.finetune);
-    Put8(out, instrument.loopType);
-    Put8(out, instrument.panning);
-    Put8(out, (uint8_t)instrument.relativeNote);
-    Put8(out, 0);
-    PutText(out, instrument.name, 22);
-
-    // 8-bit data are stored as differences from the previous value, wrapping at 256.
-    int8_t previous = 0;
-    for (int8_t value : instrument.data) {
-        Put8(out, (uint8_t)(value - previous));
-        previous = value;
-    }
+// Each instrument has one sample, named like the instrument; every note plays it.
+XmFileInstrument FileInstrument(const XmInstrument& instrument) {
+    XmFileSample sample;
+    sample.name = instrument.name;
+    sample.values.assign(instrument.data.begin(), instrument.data.end());
+    sample.loopType = instrument.loopType;
+    sample.loopStart = instrument.loopType != XmNoLoop ? instrument.loopStart : 0;
+    sample.loopLength = instrument.loopType != XmNoLoop ? instrument.loopLength : 0;
+    sample.volume = instrument.volume;
+    sample.finetune = instrument.finetune;
+    sample.panning = instrument.panning;
+    sample.relativeNote = instrument.relativeNote;
+    XmFileInstrument file;
+    file.name = instrument.name;
+    file.samples = {sample};
+    file.volumeEnvelope = FileEnvelope(instrument.volumeEnvelope);
+    file.panningEnvelope = FileEnvelope(instrument.panningEnvelope);
+    file.vibratoType = instrument.vibratoType;
+    file.vibratoSweep = instrument.vibratoSweep;
+    file.vibratoDepth = instrument.vibratoDepth;
+    file.vibratoRate = instrument.vibratoRate;
+    file.fadeout = instrument.fadeout;
+    return file;
 }
 
 } // namespace
 
 std::vector<uint8_t> WriteXm(const XmModule& module) {
-    std::vector<uint8_t> out;
-    PutText(out, "Extended Module: ", 17);
-    PutText(out, "", 20);
-    Put8(out, 0x1A);
-    PutText(out, "", 20);
-    Put16(out, 0x0104);
-    Put32(out, 276);
-    Put16(out, module.orders.size());
-    Put16(out, module.restartPosition);
-    Put16(out, module.channelCount);
-    Put16(out, module.patterns.size());
-    Put16(out, module.instruments.size());
-    Put16(out, 1); // linear frequency table
-    Put16(out, module.defaultSpeed);
-    Put16(out, module.defaultBpm);
-    for (int i = 0; i < 256; i++) Put8(out, i < (int)module.orders.size() ? module.orders[i] : 0);
-    for (const XmPattern& pattern : module.patterns) PutPattern(out, pattern);
-    for (const XmInstrument& instrument : module.instruments) PutInstrument(out, instrument);
-    return out;
+    XmFile file;
+    file.channels = module.channelCount;
+    file.restart = module.restartPosition;
+    file.speed = module.defaultSpeed;
+    file.bpm = module.defaultBpm;
+    file.orders.assign(module.orders.begin(), module.orders.end());
+    file.patterns = module.patterns;
+    for (const XmInstrument& instrument : module.instruments)
+        file.instruments.push_back(FileInstrument(instrument));
+    file.packing = XmPackAsTracker;
+    return WriteXmFile(file);
 }
 
 std::string WriteCppArray(const std::vector<uint8_t>& bytes) {

@@ -1,6 +1,15 @@
-#include "tests/support/xm_writer.h"
+// The XM writer: header, patterns, instruments with their sample headers, and delta-coded sample data.
+#include "tools/xm_writer/xm_writer.h"
 
-#include <cstring>
+// The module header from its version field on: version, header size, eight counts and values, 256 orders.
+static const int moduleHeaderSize = 276;
+// An instrument header as FastTracker 2 writes it: its fields and reserved bytes; without samples it ends
+// after the sample count.
+static const int instrumentHeaderSize = 263;
+static const int bareInstrumentHeaderSize = 29;
+static const int sampleHeaderSize = 40;
+// ModPlug marks a sample packed as 4-bit ADPCM with this value in the reserved header byte.
+static const uint8_t adpcmMarker = 0xAD;
 
 static void Put8(std::vector<uint8_t>& out, int value) {
     out.push_back((uint8_t)value);
@@ -12,12 +21,12 @@ static void Put16(std::vector<uint8_t>& out, int value) {
 static void Put32(std::vector<uint8_t>& out, int64_t value) {
     for (int i = 0; i < 4; i++) out.push_back((uint8_t)(value >> (8 * i)));
 }
-static void PutText(std::vector<uint8_t>& out, const char* text, size_t size) {
-    size_t length = strlen(text);
-    for (size_t i = 0; i < size; i++) out.push_back(i < length ? (uint8_t)text[i] : 0);
+// A fixed-width text field, padded with zero bytes.
+static void PutText(std::vector<uint8_t>& out, const std::string& text, size_t size) {
+    for (size_t i = 0; i < size; i++) out.push_back(i < text.size() ? (uint8_t)text[i] : 0);
 }
 
-int AddPattern(XmModule& module, int rows) {
+int AddPattern(XmFile& module, int rows) {
     XmPattern pattern;
     pattern.rows = rows;
     pattern.cells.resize((size_t)rows * module.channels);
@@ -25,19 +34,19 @@ int AddPattern(XmModule& module, int rows) {
     return (int)module.patterns.size() - 1;
 }
 
-XmCell& CellAt(XmModule& module, int pattern, int row, int channel) {
+XmCell& CellAt(XmFile& module, int pattern, int row, int channel) {
     return module.patterns[pattern].cells[(size_t)row * module.channels + channel];
 }
 
-int AddInstrument(XmModule& module, const XmSample& sample) {
-    XmInstrument instrument;
+int AddInstrument(XmFile& module, const XmFileSample& sample) {
+    XmFileInstrument instrument;
     instrument.samples.push_back(sample);
     module.instruments.push_back(instrument);
     return (int)module.instruments.size();
 }
 
-XmSample FlatSample(int count, int value, int bits) {
-    XmSample sample;
+XmFileSample FlatSample(int count, int value, int bits) {
+    XmFileSample sample;
     sample.bits = bits;
     sample.values.assign((size_t)count, value);
     return sample;
@@ -59,7 +68,7 @@ static std::vector<uint8_t> AdpcmBytes(const std::vector<int>& values) {
     return bytes;
 }
 
-static std::vector<uint8_t> SampleBytes(const XmSample& sample) {
+static std::vector<uint8_t> SampleBytes(const XmFileSample& sample) {
     if (!sample.rawData.empty()) return sample.rawData;
     if (sample.adpcm) return AdpcmBytes(sample.values);
     std::vector<uint8_t> bytes;
@@ -75,7 +84,7 @@ static std::vector<uint8_t> SampleBytes(const XmSample& sample) {
     return bytes;
 }
 
-static void PutEnvelope(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
+static void PutEnvelope(std::vector<uint8_t>& out, const XmFileEnvelope& envelope) {
     for (int i = 0; i < 12; i++) {
         int x = i < (int)envelope.points.size() ? envelope.points[i].first : 0;
         int y = i < (int)envelope.points.size() ? envelope.points[i].second : 0;
@@ -84,36 +93,42 @@ static void PutEnvelope(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
     }
 }
 
-static int PointCount(const XmEnvelope& envelope) {
+static int PointCount(const XmFileEnvelope& envelope) {
     return envelope.countOverride >= 0 ? envelope.countOverride : (int)envelope.points.size();
 }
 
-static void PutPatterns(std::vector<uint8_t>& out, const XmModule& module) {
+// A cell as a flag byte (bit 7 set) and the fields whose bits 0..4 are set.
+static void PutPackedCell(std::vector<uint8_t>& out, const uint8_t fields[5]) {
+    int flags = 0x80;
+    for (int i = 0; i < 5; i++)
+        if (fields[i]) flags |= 1 << i;
+    Put8(out, flags);
+    for (int i = 0; i < 5; i++)
+        if (fields[i]) Put8(out, fields[i]);
+}
+
+static void PutCell(std::vector<uint8_t>& out, const XmCell& cell, XmPacking packing) {
+    const uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter};
+    bool full = fields[0] && fields[1] && fields[2] && fields[3] && fields[4];
+    if (packing == XmPackEveryCell || (packing == XmPackAsTracker && !full)) {
+        PutPackedCell(out, fields);
+        return;
+    }
+    for (uint8_t field : fields) Put8(out, field);
+}
+
+static bool IsEmpty(const XmPattern& pattern) {
+    for (const XmCell& cell : pattern.cells)
+        if (cell.note || cell.instrument || cell.volume || cell.effect || cell.parameter) return false;
+    return true;
+}
+
+static void PutPatterns(std::vector<uint8_t>& out, const XmFile& module) {
     for (const XmPattern& pattern : module.patterns) {
+        // A pattern without a note or command is stored without data.
         std::vector<uint8_t> data;
-        bool empty = true;
-        for (const XmCell& cell : pattern.cells)
-            if (cell.note || cell.instrument || cell.volume || cell.effect || cell.parameter) empty = false;
-        if (!empty) {
-            for (const XmCell& cell : pattern.cells) {
-                if (module.packed) {
-                    int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) |
-                                (cell.volume ? 4 : 0) | (cell.effect ? 8 : 0) | (cell.parameter ? 16 : 0);
-                    Put8(data, flags);
-                    if (cell.note) Put8(data, cell.note);
-                    if (cell.instrument) Put8(data, cell.instrument);
-                    if (cell.volume) Put8(data, cell.volume);
-                    if (cell.effect) Put8(data, cell.effect);
-                    if (cell.parameter) Put8(data, cell.parameter);
-                } else {
-                    Put8(data, cell.note);
-                    Put8(data, cell.instrument);
-                    Put8(data, cell.volume);
-                    Put8(data, cell.effect);
-                    Put8(data, cell.parameter);
-                }
-            }
-        }
+        if (!IsEmpty(pattern))
+            for (const XmCell& cell : pattern.cells) PutCell(data, cell, module.packing);
         if (module.version == 0x0102) {
             Put32(out, 8);
             Put8(out, 0);
@@ -129,17 +144,19 @@ static void PutPatterns(std::vector<uint8_t>& out, const XmModule& module) {
 }
 
 // An instrument's header and sample headers.
-static void PutInstrumentHeaders(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+static void PutInstrumentHeaders(std::vector<uint8_t>& out, const XmFileInstrument& instrument) {
     size_t start = out.size();
     int count =
         instrument.sampleCountOverride >= 0 ? instrument.sampleCountOverride : (int)instrument.samples.size();
-    int64_t headerSize = instrument.headerSize >= 0 ? instrument.headerSize : (count ? 263 : 29);
+    int64_t headerSize = instrument.headerSize >= 0 ? instrument.headerSize
+                         : count                    ? instrumentHeaderSize
+                                                    : bareInstrumentHeaderSize;
     Put32(out, headerSize);
-    PutText(out, "", 22);
+    PutText(out, instrument.name, 22);
     Put8(out, 0);
     Put16(out, count);
     if (count) {
-        Put32(out, 40);
+        Put32(out, sampleHeaderSize);
         for (int i = 0; i < 96; i++) Put8(out, instrument.keymap[i]);
         PutEnvelope(out, instrument.volumeEnvelope);
         PutEnvelope(out, instrument.panningEnvelope);
@@ -161,7 +178,7 @@ static void PutInstrumentHeaders(std::vector<uint8_t>& out, const XmInstrument& 
     }
     // Pad (or cut) the header to its declared size, as a tracker's reserved bytes would.
     out.resize(start + (size_t)headerSize, 0);
-    for (const XmSample& sample : instrument.samples) {
+    for (const XmFileSample& sample : instrument.samples) {
         int scale = sample.bits == 16 ? 2 : 1;
         int64_t length = sample.adpcm ? (int64_t)sample.values.size() : (int64_t)SampleBytes(sample).size();
         Put32(out, sample.lengthBytes >= 0 ? sample.lengthBytes : length);
@@ -172,26 +189,26 @@ static void PutInstrumentHeaders(std::vector<uint8_t>& out, const XmInstrument& 
         Put8(out, (sample.loopType & 3) | (sample.bits == 16 ? 16 : 0));
         Put8(out, sample.panning);
         Put8(out, sample.relativeNote);
-        Put8(out, sample.adpcm ? 0xAD : 0);
-        PutText(out, "", 22);
+        Put8(out, sample.adpcm ? adpcmMarker : 0);
+        PutText(out, sample.name, 22);
     }
 }
 
-static void PutSampleData(std::vector<uint8_t>& out, const XmInstrument& instrument) {
-    for (const XmSample& sample : instrument.samples) {
+static void PutSampleData(std::vector<uint8_t>& out, const XmFileInstrument& instrument) {
+    for (const XmFileSample& sample : instrument.samples) {
         std::vector<uint8_t> bytes = SampleBytes(sample);
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
 }
 
-std::vector<uint8_t> WriteXm(const XmModule& module) {
+std::vector<uint8_t> WriteXmFile(const XmFile& module) {
     std::vector<uint8_t> out;
     PutText(out, "Extended Module: ", 17);
     PutText(out, "", 20);
     Put8(out, 0x1A);
-    PutText(out, "test writer", 20);
+    PutText(out, "", 20); // the tracker's name
     Put16(out, module.version);
-    Put32(out, 276);
+    Put32(out, moduleHeaderSize);
     Put16(out, module.songLengthOverride >= 0 ? module.songLengthOverride : (int)module.orders.size());
     Put16(out, module.restart);
     Put16(out, module.channelCountOverride >= 0 ? module.channelCountOverride : module.channels);
@@ -204,14 +221,14 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
 
     if (module.version >= 0x0104) {
         PutPatterns(out, module);
-        for (const XmInstrument& instrument : module.instruments) {
+        for (const XmFileInstrument& instrument : module.instruments) {
             PutInstrumentHeaders(out, instrument);
             PutSampleData(out, instrument);
         }
     } else {
-        for (const XmInstrument& instrument : module.instruments) PutInstrumentHeaders(out, instrument);
+        for (const XmFileInstrument& instrument : module.instruments) PutInstrumentHeaders(out, instrument);
         PutPatterns(out, module);
-        for (const XmInstrument& instrument : module.instruments) PutSampleData(out, instrument);
+        for (const XmFileInstrument& instrument : module.instruments) PutSampleData(out, instrument);
     }
     return out;
 }
