@@ -186,6 +186,92 @@ static int64_t StoredBytes(const Sample* sample, uint32_t length) {
     return (int64_t)length * (sample->bits / 8);
 }
 
+// Sets an instrument's keymap, envelopes, auto-vibrato and fadeout from the header bytes that follow its
+// sample count, and keeps its envelopes playable.
+static void SetInstrumentFields(Instrument* instrument, const uint8_t* body) {
+    memcpy(instrument->keymap, body + 4, 96);
+    for (int i = 0; i < 12; i++) {
+        instrument->volumeEnvelope[i] = EnvelopePoint{Le16(body + 100 + i * 4), Le16(body + 102 + i * 4)};
+        instrument->panningEnvelope[i] = EnvelopePoint{Le16(body + 148 + i * 4), Le16(body + 150 + i * 4)};
+    }
+    const uint8_t* f = body + 196;
+    instrument->volumePointCount = f[0];
+    instrument->panningPointCount = f[1];
+    instrument->volumeSustainPoint = f[2];
+    instrument->volumeLoopStart = f[3];
+    instrument->volumeLoopEnd = f[4];
+    instrument->panningSustainPoint = f[5];
+    instrument->panningLoopStart = f[6];
+    instrument->panningLoopEnd = f[7];
+    instrument->volumeType = f[8];
+    instrument->panningType = f[9];
+    instrument->vibratoType = f[10];
+    instrument->vibratoSweep = f[11];
+    instrument->vibratoDepth = f[12];
+    instrument->vibratoRate = f[13];
+    instrument->fadeout = (uint16_t)(Le16(f + 14) * 2);
+    if (instrument->volumePointCount < 2) instrument->volumeType = 0;
+    if (instrument->panningPointCount < 2) instrument->panningType = 0;
+    ClampEnvelope(instrument->volumeEnvelope, &instrument->volumePointCount, &instrument->volumeType,
+                  instrument->volumeLoopStart, instrument->volumeLoopEnd);
+    ClampEnvelope(instrument->panningEnvelope, &instrument->panningPointCount, &instrument->panningType,
+                  instrument->panningLoopStart, instrument->panningLoopEnd);
+}
+
+// Sets a sample's fields from its 40-byte header: the loop mode from the type bits, how the data is
+// stored, and lengths in frames. oddByte marks 16-bit data with a stray last byte.
+static void SetSampleFields(Sample* sample, const uint8_t* h, uint8_t* oddByte) {
+    sample->length = Le32(h);
+    sample->loopStart = Le32(h + 4);
+    sample->loopLength = Le32(h + 8);
+    sample->volume = h[12];
+    sample->finetune = (int8_t)h[13];
+    uint8_t type = h[14];
+    sample->panning = h[15];
+    sample->relativeNote = (int8_t)h[16];
+    sample->loopMode = LoopNone;
+    if (type & 1) sample->loopMode = LoopForward;
+    if (type & 2) sample->loopMode = LoopPingPong;
+    sample->bits = (type & 16) ? StoredDelta16 : h[17] == adpcmMarker ? StoredAdpcm : StoredDelta8;
+    if (sample->loopMode == LoopNone) {
+        sample->loopStart = 0;
+        sample->loopLength = sample->length;
+    }
+    if (sample->bits == StoredDelta16) {
+        *oddByte = sample->length & 1; // skipped after the data so the next sample stays aligned
+        sample->length /= 2;
+        sample->loopStart /= 2;
+        sample->loopLength /= 2;
+    }
+    if (sample->loopLength == 0) {
+        sample->loopStart = 0;
+        sample->loopLength = sample->length;
+        sample->loopMode = LoopNone;
+    }
+}
+
+// Reads the headers of an instrument's samples, which follow its header; 0 when out of memory. When the
+// file ends in them, the instrument is left empty.
+static int ReadSampleHeaders(Instrument* instrument, ModuleReader* reader, int index, int sampleCount,
+                             uint8_t oddByte[16], CutReport* cut) {
+    instrument->sampleCount = sampleCount;
+    for (int s = 0; s < sampleCount; s++) {
+        Sample* sample = (Sample*)calloc(1, sizeof(Sample));
+        if (!sample) return LoadFailed("out of memory for instrument %d", index + 1);
+        instrument->samples[s] = sample;
+        uint8_t h[40];
+        if (!ReadAll(h, 40, reader)) {
+            // No sample of this instrument has any data yet: it is as empty as those after it.
+            EmptyInstrument(instrument);
+            NoteCut(cut, "the sample headers of instrument %d", index + 1);
+            cut->emptyInstruments++;
+            return 1;
+        }
+        SetSampleFields(sample, h, &oddByte[s]);
+    }
+    return 1;
+}
+
 // Reads an instrument's header and sample headers; 0 for a module that cannot be played, 1 otherwise.
 // An instrument that the file ends in is left empty, like those after it. oddByte marks 16-bit
 // samples whose data has a stray last byte.
@@ -214,80 +300,11 @@ static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, in
         ReaderSeek(reader, (int32_t)(start + headerSize), 0);
         return 1;
     }
-
     uint8_t body[4 + 96 + 48 + 48 + 16];
     ReadAll(body, sizeof body, reader); // inside the header size, which lies inside the file
-    memcpy(instrument->keymap, body + 4, 96);
-    for (int i = 0; i < 12; i++) {
-        instrument->volumeEnvelope[i] = EnvelopePoint{Le16(body + 100 + i * 4), Le16(body + 102 + i * 4)};
-        instrument->panningEnvelope[i] = EnvelopePoint{Le16(body + 148 + i * 4), Le16(body + 150 + i * 4)};
-    }
-    const uint8_t* f = body + 196;
-    instrument->volumePointCount = f[0];
-    instrument->panningPointCount = f[1];
-    instrument->volumeSustainPoint = f[2];
-    instrument->volumeLoopStart = f[3];
-    instrument->volumeLoopEnd = f[4];
-    instrument->panningSustainPoint = f[5];
-    instrument->panningLoopStart = f[6];
-    instrument->panningLoopEnd = f[7];
-    instrument->volumeType = f[8];
-    instrument->panningType = f[9];
-    instrument->vibratoType = f[10];
-    instrument->vibratoSweep = f[11];
-    instrument->vibratoDepth = f[12];
-    instrument->vibratoRate = f[13];
-    instrument->fadeout = (uint16_t)(Le16(f + 14) * 2);
-    if (instrument->volumePointCount < 2) instrument->volumeType = 0;
-    if (instrument->panningPointCount < 2) instrument->panningType = 0;
-    ClampEnvelope(instrument->volumeEnvelope, &instrument->volumePointCount, &instrument->volumeType,
-                  instrument->volumeLoopStart, instrument->volumeLoopEnd);
-    ClampEnvelope(instrument->panningEnvelope, &instrument->panningPointCount, &instrument->panningType,
-                  instrument->panningLoopStart, instrument->panningLoopEnd);
+    SetInstrumentFields(instrument, body);
     ReaderSeek(reader, (int32_t)(start + headerSize), 0);
-
-    instrument->sampleCount = sampleCount;
-    for (int s = 0; s < sampleCount; s++) {
-        Sample* sample = (Sample*)calloc(1, sizeof(Sample));
-        if (!sample) return LoadFailed("out of memory for instrument %d", index + 1);
-        instrument->samples[s] = sample;
-        uint8_t h[40];
-        if (!ReadAll(h, 40, reader)) {
-            // No sample of this instrument has any data yet: it is as empty as those after it.
-            EmptyInstrument(instrument);
-            NoteCut(cut, "the sample headers of instrument %d", index + 1);
-            cut->emptyInstruments++;
-            return 1;
-        }
-        sample->length = Le32(h);
-        sample->loopStart = Le32(h + 4);
-        sample->loopLength = Le32(h + 8);
-        sample->volume = h[12];
-        sample->finetune = (int8_t)h[13];
-        uint8_t type = h[14];
-        sample->panning = h[15];
-        sample->relativeNote = (int8_t)h[16];
-        sample->loopMode = LoopNone;
-        if (type & 1) sample->loopMode = LoopForward;
-        if (type & 2) sample->loopMode = LoopPingPong;
-        sample->bits = (type & 16) ? StoredDelta16 : h[17] == adpcmMarker ? StoredAdpcm : StoredDelta8;
-        if (sample->loopMode == LoopNone) {
-            sample->loopStart = 0;
-            sample->loopLength = sample->length;
-        }
-        if (sample->bits == StoredDelta16) {
-            oddByte[s] = sample->length & 1; // skipped after the data so the next sample stays aligned
-            sample->length /= 2;
-            sample->loopStart /= 2;
-            sample->loopLength /= 2;
-        }
-        if (sample->loopLength == 0) {
-            sample->loopStart = 0;
-            sample->loopLength = sample->length;
-            sample->loopMode = LoopNone;
-        }
-    }
-    return 1;
+    return ReadSampleHeaders(instrument, reader, index, sampleCount, oddByte, cut);
 }
 
 // At most this many frames of silence are filled in for sample data missing from a cut file, so that a
@@ -307,6 +324,78 @@ static void DecodeAdpcm(int16_t* out, const uint8_t* bytes, uint32_t length) {
     }
 }
 
+// The frames of a sample whose bytes lie inside budget, the bytes left in the file. Frames missing from a
+// cut file are counted as silence, and the sample is shortened where they would pass maxSilentFrames.
+static uint32_t FramesPresent(Sample* sample, int64_t bytes, int64_t budget, int index, CutReport* cut) {
+    if (bytes <= budget) return sample->length;
+    // The frames whose data is all in the file; ADPCM needs its table first.
+    int64_t frames =
+        sample->bits == StoredAdpcm ? (budget >= 16 ? (budget - 16) * 2 : 0) : budget / (sample->bits / 8);
+    uint32_t present = (uint32_t)(frames < sample->length ? frames : sample->length);
+    NoteCut(cut, "the sample data of instrument %d", index + 1);
+    int64_t missing = (int64_t)sample->length - present;
+    if (cut->silentFrames + missing > maxSilentFrames) {
+        sample->length = (uint32_t)(present + (maxSilentFrames - cut->silentFrames));
+        missing = sample->length - present;
+    }
+    cut->silentFrames += missing;
+    return present;
+}
+
+// Holds the loop inside the sample: the mixer reads one value behind the loop end at most.
+static void FitLoop(Sample* sample) {
+    if (sample->loopMode != LoopNone && sample->loopStart >= sample->length) sample->loopMode = LoopNone;
+    if (sample->loopMode == LoopNone) {
+        sample->loopStart = 0;
+        sample->loopLength = sample->length;
+    } else if ((uint64_t)sample->loopStart + sample->loopLength > sample->length) {
+        sample->loopLength = sample->length - sample->loopStart;
+    }
+}
+
+// Reads the first present frames of a sample's stored data into its 16-bit values: ADPCM decoded, deltas
+// summed. 0 when out of memory.
+static int DecodeSampleData(Sample* sample, ModuleReader* reader, uint32_t present, uint8_t oddByte,
+                            int index) {
+    if (sample->bits == StoredAdpcm) {
+        int64_t stored = StoredBytes(sample, present);
+        uint8_t* scratch = (uint8_t*)calloc((size_t)stored + 1, 1);
+        if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
+        ReaderRead(scratch, (int32_t)stored, reader);
+        DecodeAdpcm(sample->data, scratch, present);
+        free(scratch);
+        return 1;
+    }
+    if (sample->bits == StoredDelta8) {
+        int8_t* scratch = (int8_t*)calloc((size_t)present, 1);
+        if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
+        ReaderRead(scratch, (int32_t)present, reader);
+        for (uint32_t i = 0; i < present; i++) sample->data[i] = (int16_t)(scratch[i] * 256);
+        free(scratch);
+    } else {
+        uint8_t* raw = (uint8_t*)sample->data;
+        ReaderRead(raw, (int32_t)(present * 2), reader);
+        for (uint32_t i = 0; i < present; i++) sample->data[i] = (int16_t)(raw[i * 2] | raw[i * 2 + 1] << 8);
+        if (oddByte) ReaderSeek(reader, 1, 1);
+    }
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < present; i++) {
+        sum = (uint16_t)(sum + (uint16_t)sample->data[i]);
+        sample->data[i] = (int16_t)sum;
+    }
+    return 1;
+}
+
+// The guard value behind the loop end, which the mixer's interpolation reads: the loop's first value, or
+// for a ping-pong loop its last.
+static void WriteLoopGuard(Sample* sample) {
+    uint32_t loopEnd = sample->loopStart + sample->loopLength;
+    if (sample->loopMode == LoopPingPong)
+        sample->data[loopEnd] = sample->data[loopEnd - 1];
+    else if (sample->loopMode == LoopForward)
+        sample->data[loopEnd] = sample->data[sample->loopStart];
+}
+
 // Reads the data of an instrument's samples, which follow one another in slot order. Data the file
 // ends in plays as silence (within maxSilentFrames); the loops are then held inside each sample.
 static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t fileSize,
@@ -317,30 +406,10 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
     for (int s = 0; s < instrument->sampleCount; s++) {
         Sample* sample = instrument->samples[s];
         int64_t bytes = StoredBytes(sample, sample->length);
-        uint32_t present = sample->length;
-        if (bytes > budget) {
-            // The frames whose data is all in the file; ADPCM needs its table first.
-            int64_t frames = sample->bits == StoredAdpcm ? (budget >= 16 ? (budget - 16) * 2 : 0)
-                                                         : budget / (sample->bits / 8);
-            present = (uint32_t)(frames < sample->length ? frames : sample->length);
-            NoteCut(cut, "the sample data of instrument %d", index + 1);
-            int64_t missing = (int64_t)sample->length - present;
-            if (cut->silentFrames + missing > maxSilentFrames) {
-                sample->length = (uint32_t)(present + (maxSilentFrames - cut->silentFrames));
-                missing = sample->length - present;
-            }
-            cut->silentFrames += missing;
-        }
+        uint32_t present = FramesPresent(sample, bytes, budget, index, cut);
         budget -= bytes + oddByte[s];
         if (budget < 0) budget = 0;
-        // A loop must end inside the sample: the mixer reads one value behind the loop end at most.
-        if (sample->loopMode != LoopNone && sample->loopStart >= sample->length) sample->loopMode = LoopNone;
-        if (sample->loopMode == LoopNone) {
-            sample->loopStart = 0;
-            sample->loopLength = sample->length;
-        } else if ((uint64_t)sample->loopStart + sample->loopLength > sample->length) {
-            sample->loopLength = sample->length - sample->loopStart;
-        }
+        FitLoop(sample);
         if (!sample->length) {
             if (oddByte[s]) ReaderSeek(reader, 1, 1);
             sample->bits = 16;
@@ -348,43 +417,11 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
         }
         sample->data = (int16_t*)calloc((size_t)sample->length + 8, sizeof(int16_t));
         if (!sample->data) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
-        if (!present) {
-            sample->bits = 16;
-            continue;
-        }
-        if (sample->bits == StoredAdpcm) {
-            int64_t stored = StoredBytes(sample, present);
-            uint8_t* scratch = (uint8_t*)calloc((size_t)stored + 1, 1);
-            if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
-            ReaderRead(scratch, (int32_t)stored, reader);
-            DecodeAdpcm(sample->data, scratch, present);
-            free(scratch);
-        } else {
-            if (sample->bits == StoredDelta8) {
-                int8_t* scratch = (int8_t*)calloc((size_t)present, 1);
-                if (!scratch) return LoadFailed("out of memory for the samples of instrument %d", index + 1);
-                ReaderRead(scratch, (int32_t)present, reader);
-                for (uint32_t i = 0; i < present; i++) sample->data[i] = (int16_t)(scratch[i] * 256);
-                free(scratch);
-            } else {
-                uint8_t* raw = (uint8_t*)sample->data;
-                ReaderRead(raw, (int32_t)(present * 2), reader);
-                for (uint32_t i = 0; i < present; i++)
-                    sample->data[i] = (int16_t)(raw[i * 2] | raw[i * 2 + 1] << 8);
-                if (oddByte[s]) ReaderSeek(reader, 1, 1);
-            }
-            uint16_t sum = 0;
-            for (uint32_t i = 0; i < present; i++) {
-                sum = (uint16_t)(sum + (uint16_t)sample->data[i]);
-                sample->data[i] = (int16_t)sum;
-            }
+        if (present) {
+            if (!DecodeSampleData(sample, reader, present, oddByte[s], index)) return 0;
+            WriteLoopGuard(sample);
         }
         sample->bits = 16;
-        uint32_t loopEnd = sample->loopStart + sample->loopLength;
-        if (sample->loopMode == LoopPingPong)
-            sample->data[loopEnd] = sample->data[loopEnd - 1];
-        else if (sample->loopMode == LoopForward)
-            sample->data[loopEnd] = sample->data[sample->loopStart];
     }
     return 1;
 }
