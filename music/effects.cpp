@@ -164,186 +164,6 @@ static void SetEnvelopePosition(Channel* channel, const Instrument* instrument, 
     channel->volumeEnvelopePoint = k + 1;
 }
 
-static void RowExtendedEffect(Song* song, Channel* channel, Sample* sample, int x, int y) {
-    switch (x) {
-    case ExtendedFinePortaUp:
-        Remember(&channel->finePortaUpMemory, y);
-        channel->period -= channel->finePortaUpMemory * 4;
-        break;
-    case ExtendedFinePortaDown:
-        Remember(&channel->finePortaDownMemory, y);
-        channel->period += channel->finePortaDownMemory * 4;
-        break;
-    case ExtendedVibratoWave:
-        channel->waveControl = (uint8_t)((channel->waveControl & 0xF0) | y);
-        break;
-    case ExtendedFinetune:
-        // Permanent for the sample on every channel; the shared empty sample stays untouched.
-        if (sample != &emptySample) sample->finetune = (int8_t)y;
-        break;
-    case ExtendedPatternLoop:
-        if (y == 0) {
-            channel->patternLoopRow = song->row;
-        } else {
-            if (channel->patternLoopCount == 0)
-                channel->patternLoopCount = y;
-            else
-                channel->patternLoopCount -= 1;
-            if (channel->patternLoopCount != 0 && song->nextRow == -1)
-                song->nextRow = channel->patternLoopRow;
-        }
-        break;
-    case ExtendedTremoloWave:
-        channel->waveControl = (uint8_t)((channel->waveControl & 0x0F) | y << 4);
-        break;
-    case ExtendedSetPanning:
-        channel->panning = y * 16;
-        channel->updateFlags |= FlagPanning;
-        break;
-    case ExtendedFineVolumeUp:
-        Remember(&channel->fineVolumeSlideMemory, y);
-        channel->volume = VolumeUp(channel->volume, channel->fineVolumeSlideMemory);
-        channel->updateFlags |= FlagVolume;
-        break;
-    case ExtendedFineVolumeDown:
-        Remember(&channel->fineVolumeSlideMemory, y);
-        channel->volume = VolumeDown(channel->volume, channel->fineVolumeSlideMemory);
-        channel->updateFlags |= FlagVolume;
-        break;
-    case ExtendedNoteDelay:
-        // The note waits for its tick: the row's changes are undone and nothing reaches the voice.
-        channel->volume = rowStartVolume;
-        channel->period = rowStartPeriod;
-        channel->panning = rowStartPanning;
-        channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
-        break;
-    case ExtendedPatternDelay:
-        song->patternDelayTicks = y * song->speed;
-        break;
-    default:
-        break;
-    }
-}
-
-void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
-               Instrument* instrument) {
-    int xy = cell->parameter;
-    int x = xy >> 4;
-    int y = xy & 15;
-    switch (cell->effect) {
-    case EffectPortaUp:
-        Remember(&channel->portaUpMemory, xy);
-        break;
-    case EffectPortaDown:
-        Remember(&channel->portaDownMemory, xy);
-        break;
-    case EffectTonePorta:
-        if (xy) channel->portaSpeed = (uint8_t)xy;
-        channel->portaTarget = channel->notePeriod;
-        channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
-        break;
-    case EffectVibrato:
-        if (x) channel->vibratoSpeed = (uint8_t)x;
-        if (y) channel->vibratoDepth = (uint8_t)y;
-        VibratoStep(channel);
-        break;
-    case EffectTonePortaVolumeSlide:
-        channel->portaTarget = channel->notePeriod;
-        Remember(&channel->volumeSlideMemory, xy);
-        channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
-        break;
-    case EffectVibratoVolumeSlide:
-        Remember(&channel->volumeSlideMemory, xy);
-        VibratoStep(channel);
-        break;
-    case EffectTremolo:
-        if (x) channel->tremoloSpeed = (uint8_t)x;
-        if (y) channel->tremoloDepth = (uint8_t)y;
-        break;
-    case EffectSetPanning:
-        channel->panning = xy;
-        channel->updateFlags |= FlagPanning;
-        break;
-    case EffectSampleOffset:
-        if (xy) channel->sampleOffsetMemory = xy;
-        if (channel->voice) {
-            uint32_t offset = (uint32_t)channel->sampleOffsetMemory * 256;
-            if (offset >= (uint64_t)sample->loopStart + sample->loopLength) {
-                channel->updateFlags &= ~FlagTrigger;
-                channel->updateFlags |= FlagRestart;
-            } else {
-                channel->voice->startOffset = offset;
-            }
-        }
-        break;
-    case EffectVolumeSlide:
-        Remember(&channel->volumeSlideMemory, xy);
-        break;
-    case EffectPositionJump:
-        song->nextOrder = xy < song->songLength ? xy : 0;
-        song->nextRow = 0;
-        break;
-    case EffectSetVolume:
-        channel->volume = xy;
-        channel->updateFlags |= FlagVolume;
-        break;
-    case EffectPatternBreak:
-        song->nextRow = x * 10 + y;
-        if (song->nextRow > 63) song->nextRow = 0;
-        // Only a position jump sets the next order before a break does, so a set order means "jumped".
-        if (song->nextOrder == -1) song->nextOrder = song->order + 1;
-        if (song->nextOrder >= song->songLength) song->nextOrder = 0;
-        break;
-    case EffectExtended:
-        RowExtendedEffect(song, channel, sample, x, y);
-        break;
-    case EffectSpeedTempo:
-        if (xy <= 31)
-            song->speed = xy;
-        else
-            SetTempo(song, xy);
-        break;
-    case EffectGlobalVolume:
-        song->globalVolume = xy > 64 ? 64 : xy;
-        channel->updateFlags |= FlagVolume;
-        break;
-    case EffectGlobalVolumeSlide:
-        Remember(&song->globalVolumeSlideMemory, xy);
-        break;
-    case EffectEnvelopePosition:
-        if (instrument->volumeType & EnvelopeOn) SetEnvelopePosition(channel, instrument, xy);
-        break;
-    case EffectPanningSlide:
-        Remember(&channel->panningSlideMemory, xy);
-        if (xy) channel->updateFlags |= FlagPanning;
-        break;
-    case EffectMultiRetrig:
-        if (xy) {
-            channel->retrigVolumeCode = (uint8_t)x;
-            channel->retrigInterval = (uint8_t)y;
-        }
-        break;
-    case EffectTremor:
-        if (xy) {
-            channel->tremorOnTicks = (uint8_t)(x + 1);
-            channel->tremorOffTicks = (uint8_t)(y + 1);
-        }
-        TremorStep(channel);
-        break;
-    case EffectExtraFinePorta:
-        if (x == 1) {
-            Remember(&channel->extraFinePortaUpMemory, y);
-            channel->period -= channel->extraFinePortaUpMemory;
-        } else if (x == 2) {
-            Remember(&channel->extraFinePortaDownMemory, y);
-            channel->period += channel->extraFinePortaDownMemory;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 static int32_t RetrigVolume(int code, int32_t volume) {
     switch (code) {
     case 1:
@@ -379,20 +199,84 @@ static int32_t RetrigVolume(int code, int32_t volume) {
     }
 }
 
-static void TickExtendedEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, int x,
-                               int y) {
+// An Exy effect, x picking the command: on the first tick of the row when firstTick is set, else on one
+// of the other ticks.
+static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, int x,
+                              int y, int firstTick) {
     switch (x) {
+    case ExtendedFinePortaUp:
+        if (firstTick) {
+            Remember(&channel->finePortaUpMemory, y);
+            channel->period -= channel->finePortaUpMemory * 4;
+        }
+        break;
+    case ExtendedFinePortaDown:
+        if (firstTick) {
+            Remember(&channel->finePortaDownMemory, y);
+            channel->period += channel->finePortaDownMemory * 4;
+        }
+        break;
+    case ExtendedVibratoWave:
+        if (firstTick) channel->waveControl = (uint8_t)((channel->waveControl & 0xF0) | y);
+        break;
+    case ExtendedFinetune:
+        // Permanent for the sample on every channel; the shared empty sample stays untouched.
+        if (firstTick && sample != &emptySample) sample->finetune = (int8_t)y;
+        break;
+    case ExtendedPatternLoop:
+        if (!firstTick) break;
+        if (y == 0) {
+            channel->patternLoopRow = song->row;
+        } else {
+            if (channel->patternLoopCount == 0)
+                channel->patternLoopCount = y;
+            else
+                channel->patternLoopCount -= 1;
+            if (channel->patternLoopCount != 0 && song->nextRow == -1)
+                song->nextRow = channel->patternLoopRow;
+        }
+        break;
+    case ExtendedTremoloWave:
+        if (firstTick) channel->waveControl = (uint8_t)((channel->waveControl & 0x0F) | y << 4);
+        break;
+    case ExtendedSetPanning:
+        if (firstTick) {
+            channel->panning = y * 16;
+            channel->updateFlags |= FlagPanning;
+        }
+        break;
     case ExtendedRetrig:
-        if (y && song->tick % y == 0) channel->updateFlags |= FlagTrigger | FlagFrequency | FlagVolume;
+        if (!firstTick && y && song->tick % y == 0)
+            channel->updateFlags |= FlagTrigger | FlagFrequency | FlagVolume;
+        break;
+    case ExtendedFineVolumeUp:
+        if (firstTick) {
+            Remember(&channel->fineVolumeSlideMemory, y);
+            channel->volume = VolumeUp(channel->volume, channel->fineVolumeSlideMemory);
+            channel->updateFlags |= FlagVolume;
+        }
+        break;
+    case ExtendedFineVolumeDown:
+        if (firstTick) {
+            Remember(&channel->fineVolumeSlideMemory, y);
+            channel->volume = VolumeDown(channel->volume, channel->fineVolumeSlideMemory);
+            channel->updateFlags |= FlagVolume;
+        }
         break;
     case ExtendedNoteCut:
-        if (song->tick == y) {
+        if (!firstTick && song->tick == y) {
             channel->volume = 0;
             channel->updateFlags |= FlagVolume;
         }
         break;
     case ExtendedNoteDelay:
-        if (song->tick == y) {
+        if (firstTick) {
+            // The note waits for its tick: the row's changes are undone and nothing reaches the voice.
+            channel->volume = rowStartVolume;
+            channel->period = rowStartPeriod;
+            channel->panning = rowStartPanning;
+            channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
+        } else if (song->tick == y) {
             ResetChannelInstrument(channel, sample);
             channel->period = channel->notePeriod;
             channel->updateFlags |= FlagFrequency;
@@ -402,18 +286,26 @@ static void TickExtendedEffect(Song* song, Channel* channel, const PatternCell* 
             channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
         }
         break;
+    case ExtendedPatternDelay:
+        if (firstTick) song->patternDelayTicks = y * song->speed;
+        break;
     default:
         break;
     }
 }
 
-void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, Instrument*) {
+// The effect column, one case per effect number: the first tick of the row when firstTick is set, else
+// one of the other ticks.
+static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
+                      Instrument* instrument, int firstTick) {
     int xy = cell->parameter;
+    int x = xy >> 4;
+    int y = xy & 15;
     switch (cell->effect) {
     case EffectArpeggio:
-        if (xy) {
+        if (!firstTick && xy) {
             int phase = song->tick % 3;
-            int semitones = phase == 1 ? xy >> 4 : phase == 2 ? xy & 15 : 0;
+            int semitones = phase == 1 ? x : phase == 2 ? y : 0;
             if (song->flags & LinearFrequencyTable)
                 channel->pitchDelta = semitones * 64;
             else
@@ -423,64 +315,173 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
         }
         break;
     case EffectPortaUp:
-        channel->pitchDelta = 0;
-        channel->period -= channel->portaUpMemory * 4;
-        if (channel->period <= 55) channel->period = 56;
-        channel->updateFlags |= FlagFrequency;
+        if (firstTick) {
+            Remember(&channel->portaUpMemory, xy);
+        } else {
+            channel->pitchDelta = 0;
+            channel->period -= channel->portaUpMemory * 4;
+            if (channel->period <= 55) channel->period = 56;
+            channel->updateFlags |= FlagFrequency;
+        }
         break;
     case EffectPortaDown:
-        channel->pitchDelta = 0;
-        channel->period += channel->portaDownMemory * 4;
-        channel->updateFlags |= FlagFrequency;
+        if (firstTick) {
+            Remember(&channel->portaDownMemory, xy);
+        } else {
+            channel->pitchDelta = 0;
+            channel->period += channel->portaDownMemory * 4;
+            channel->updateFlags |= FlagFrequency;
+        }
         break;
     case EffectTonePorta:
-        channel->pitchDelta = 0;
-        TonePortamentoStep(channel);
+        if (firstTick) {
+            if (xy) channel->portaSpeed = (uint8_t)xy;
+            channel->portaTarget = channel->notePeriod;
+            channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
+        } else {
+            channel->pitchDelta = 0;
+            TonePortamentoStep(channel);
+        }
         break;
     case EffectVibrato:
-        VibratoStep(channel);
-        AdvanceVibrato(channel);
+        if (firstTick) {
+            if (x) channel->vibratoSpeed = (uint8_t)x;
+            if (y) channel->vibratoDepth = (uint8_t)y;
+            VibratoStep(channel);
+        } else {
+            VibratoStep(channel);
+            AdvanceVibrato(channel);
+        }
         break;
     case EffectTonePortaVolumeSlide:
-        channel->pitchDelta = 0;
-        TonePortamentoStep(channel);
-        VolumeSlide(channel);
+        if (firstTick) {
+            channel->portaTarget = channel->notePeriod;
+            Remember(&channel->volumeSlideMemory, xy);
+            channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
+        } else {
+            channel->pitchDelta = 0;
+            TonePortamentoStep(channel);
+            VolumeSlide(channel);
+        }
         break;
     case EffectVibratoVolumeSlide:
-        VibratoStep(channel);
-        AdvanceVibrato(channel);
-        VolumeSlide(channel);
+        if (firstTick) {
+            Remember(&channel->volumeSlideMemory, xy);
+            VibratoStep(channel);
+        } else {
+            VibratoStep(channel);
+            AdvanceVibrato(channel);
+            VolumeSlide(channel);
+        }
         break;
     case EffectTremolo:
-        TremoloStep(channel);
+        if (firstTick) {
+            if (x) channel->tremoloSpeed = (uint8_t)x;
+            if (y) channel->tremoloDepth = (uint8_t)y;
+        } else {
+            TremoloStep(channel);
+        }
+        break;
+    case EffectSetPanning:
+        if (firstTick) {
+            channel->panning = xy;
+            channel->updateFlags |= FlagPanning;
+        }
+        break;
+    case EffectSampleOffset:
+        if (firstTick) {
+            if (xy) channel->sampleOffsetMemory = xy;
+            if (channel->voice) {
+                uint32_t offset = (uint32_t)channel->sampleOffsetMemory * 256;
+                if (offset >= (uint64_t)sample->loopStart + sample->loopLength) {
+                    channel->updateFlags &= ~FlagTrigger;
+                    channel->updateFlags |= FlagRestart;
+                } else {
+                    channel->voice->startOffset = offset;
+                }
+            }
+        }
         break;
     case EffectVolumeSlide:
-        VolumeSlide(channel);
+        if (firstTick)
+            Remember(&channel->volumeSlideMemory, xy);
+        else
+            VolumeSlide(channel);
+        break;
+    case EffectPositionJump:
+        if (firstTick) {
+            song->nextOrder = xy < song->songLength ? xy : 0;
+            song->nextRow = 0;
+        }
+        break;
+    case EffectSetVolume:
+        if (firstTick) {
+            channel->volume = xy;
+            channel->updateFlags |= FlagVolume;
+        }
+        break;
+    case EffectPatternBreak:
+        if (firstTick) {
+            song->nextRow = x * 10 + y;
+            if (song->nextRow > 63) song->nextRow = 0;
+            // Only a position jump sets the next order before a break does, so a set order means "jumped".
+            if (song->nextOrder == -1) song->nextOrder = song->order + 1;
+            if (song->nextOrder >= song->songLength) song->nextOrder = 0;
+        }
         break;
     case EffectExtended:
-        TickExtendedEffect(song, channel, cell, sample, xy >> 4, xy & 15);
+        RunExtendedEffect(song, channel, cell, sample, x, y, firstTick);
         break;
-    case EffectGlobalVolumeSlide: {
-        int x = song->globalVolumeSlideMemory >> 4;
-        int y = song->globalVolumeSlideMemory & 15;
-        if (x)
-            song->globalVolume = song->globalVolume + x > 64 ? 64 : song->globalVolume + x;
-        else if (y)
-            song->globalVolume = song->globalVolume - y < 0 ? 0 : song->globalVolume - y;
+    case EffectSpeedTempo:
+        if (firstTick) {
+            if (xy <= 31)
+                song->speed = xy;
+            else
+                SetTempo(song, xy);
+        }
         break;
-    }
-    case EffectPanningSlide: {
-        int x = channel->panningSlideMemory >> 4;
-        int y = channel->panningSlideMemory & 15;
-        if (x)
-            channel->panning = channel->panning + x > 255 ? 255 : channel->panning + x;
-        else if (y)
-            channel->panning = channel->panning - y < 0 ? 0 : channel->panning - y;
-        channel->updateFlags |= FlagPanning;
+    case EffectGlobalVolume:
+        if (firstTick) {
+            song->globalVolume = xy > 64 ? 64 : xy;
+            channel->updateFlags |= FlagVolume;
+        }
         break;
-    }
+    case EffectGlobalVolumeSlide:
+        if (firstTick) {
+            Remember(&song->globalVolumeSlideMemory, xy);
+        } else {
+            int up = song->globalVolumeSlideMemory >> 4;
+            int down = song->globalVolumeSlideMemory & 15;
+            if (up)
+                song->globalVolume = song->globalVolume + up > 64 ? 64 : song->globalVolume + up;
+            else if (down)
+                song->globalVolume = song->globalVolume - down < 0 ? 0 : song->globalVolume - down;
+        }
+        break;
+    case EffectEnvelopePosition:
+        if (firstTick && (instrument->volumeType & EnvelopeOn)) SetEnvelopePosition(channel, instrument, xy);
+        break;
+    case EffectPanningSlide:
+        if (firstTick) {
+            Remember(&channel->panningSlideMemory, xy);
+            if (xy) channel->updateFlags |= FlagPanning;
+        } else {
+            int right = channel->panningSlideMemory >> 4;
+            int left = channel->panningSlideMemory & 15;
+            if (right)
+                channel->panning = channel->panning + right > 255 ? 255 : channel->panning + right;
+            else if (left)
+                channel->panning = channel->panning - left < 0 ? 0 : channel->panning - left;
+            channel->updateFlags |= FlagPanning;
+        }
+        break;
     case EffectMultiRetrig:
-        if (channel->retrigInterval && song->tick % channel->retrigInterval == 0) {
+        if (firstTick) {
+            if (xy) {
+                channel->retrigVolumeCode = (uint8_t)x;
+                channel->retrigInterval = (uint8_t)y;
+            }
+        } else if (channel->retrigInterval && song->tick % channel->retrigInterval == 0) {
             if (channel->retrigVolumeCode) {
                 int32_t volume = RetrigVolume(channel->retrigVolumeCode, channel->volume);
                 channel->volume = volume < 0 ? 0 : volume > 64 ? 64 : volume;
@@ -490,9 +491,32 @@ void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* s
         }
         break;
     case EffectTremor:
+        if (firstTick && xy) {
+            channel->tremorOnTicks = (uint8_t)(x + 1);
+            channel->tremorOffTicks = (uint8_t)(y + 1);
+        }
         TremorStep(channel);
+        break;
+    case EffectExtraFinePorta:
+        if (firstTick && x == 1) {
+            Remember(&channel->extraFinePortaUpMemory, y);
+            channel->period -= channel->extraFinePortaUpMemory;
+        } else if (firstTick && x == 2) {
+            Remember(&channel->extraFinePortaDownMemory, y);
+            channel->period += channel->extraFinePortaDownMemory;
+        }
         break;
     default:
         break;
     }
+}
+
+void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
+               Instrument* instrument) {
+    RunEffect(song, channel, cell, sample, instrument, 1);
+}
+
+void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
+                Instrument* instrument) {
+    RunEffect(song, channel, cell, sample, instrument, 0);
 }
