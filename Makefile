@@ -32,7 +32,7 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $(HEADLESS) $$b || exit 1; done
 
-# libFuzzer over the module loader and a few seconds of playback, seeded with modules the test
+# libFuzzer over the module loader and a few seconds of playback, seeded with modules the
 # XM writer makes; anything it finds is kept in build-fuzz/ as crash-* files.
 fuzz:
 	@./tools/install-deps.sh clang libclang-rt-14-dev

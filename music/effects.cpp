@@ -232,7 +232,7 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
                 channel->patternLoopCount = y;
             else
                 channel->patternLoopCount -= 1;
-            if (channel->patternLoopCount != 0 && song->nextRow == -1)
+            if (channel->patternLoopCount != 0 && song->nextRow == PositionNotSet)
                 song->nextRow = channel->patternLoopRow;
         }
         break;
@@ -425,7 +425,7 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
             song->nextRow = x * 10 + y;
             if (song->nextRow > 63) song->nextRow = 0;
             // Only a position jump sets the next order before a break does, so a set order means "jumped".
-            if (song->nextOrder == -1) song->nextOrder = song->order + 1;
+            if (song->nextOrder == PositionNotSet) song->nextOrder = song->order + 1;
             if (song->nextOrder >= song->songLength) song->nextOrder = 0;
         }
         break;

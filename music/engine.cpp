@@ -29,8 +29,8 @@ void ResetSongPosition(Song* song) {
     song->speed = song->defaultSpeed;
     song->row = 0;
     song->order = 0;
-    song->nextRow = -1;
-    song->nextOrder = -1;
+    song->nextRow = PositionNotSet;
+    song->nextOrder = PositionNotSet;
     song->samplesLeftInTick = 0;
     song->tick = 0;
     song->patternDelayTicks = 0;
@@ -100,8 +100,8 @@ static void StepFadeout(Channel* channel, const Instrument* instrument) {
 }
 
 void ProcessRow(Song* song) {
-    song->nextOrder = -1;
-    song->nextRow = -1;
+    song->nextOrder = PositionNotSet;
+    song->nextRow = PositionNotSet;
     Pattern* pattern = CurrentPattern(song);
     if (!pattern->cells) return;
     const PatternCell* cells = pattern->cells + (size_t)song->row * song->channelCount;
@@ -190,7 +190,7 @@ int SongTick(Song* song) {
         // A break or loop row beyond a shorter pattern starts that pattern from its top.
         if (song->row >= CurrentPattern(song)->rows) song->row = 0;
         ProcessRow(song);
-        if (song->nextRow == -1) {
+        if (song->nextRow == PositionNotSet) {
             song->nextRow = song->row + 1;
             if (song->nextRow >= CurrentPattern(song)->rows) {
                 song->nextOrder = song->order + 1;

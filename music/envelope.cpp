@@ -86,7 +86,7 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
         voice = &voices[i];
         if (voice->sample) {
             // The playing note keeps its voice and fades out there; the new one takes the pair voice.
-            int g = i <= 31 ? i + 32 : i - 32;
+            int g = i < ChannelCount ? i + ChannelCount : i - ChannelCount;
             voices[g] = *voice;
             voices[g].index = g;
             voice->volume = 0;

@@ -94,7 +94,7 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
             return LoadFailed("pattern %d has %d rows; at most 1024 can be played", p, pattern->rows);
         if (pattern->rows == 0) {
             // No row to play: skip its data and give it the empty 64 rows of a missing pattern.
-            ReaderSeek(reader, packedSize, 1);
+            ReaderSeek(reader, packedSize, SeekFromHere);
             pattern->rows = 64;
         }
         int cellCount = pattern->rows * channelCount;
@@ -140,7 +140,7 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
             if (cell->instrument > 128) cell->instrument = 0;
         }
         free(packed);
-        ReaderSeek(reader, start + used, 0);
+        ReaderSeek(reader, start + used, SeekFromStart);
     }
     for (int p = filePatterns; p < song->patternCount; p++) {
         song->patterns[p].rows = 64;
@@ -297,13 +297,13 @@ static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, in
         return 1;
     }
     if (sampleCount == 0) {
-        ReaderSeek(reader, (int32_t)(start + headerSize), 0);
+        ReaderSeek(reader, (int32_t)(start + headerSize), SeekFromStart);
         return 1;
     }
     uint8_t body[4 + 96 + 48 + 48 + 16];
     ReadAll(body, sizeof body, reader); // inside the header size, which lies inside the file
     SetInstrumentFields(instrument, body);
-    ReaderSeek(reader, (int32_t)(start + headerSize), 0);
+    ReaderSeek(reader, (int32_t)(start + headerSize), SeekFromStart);
     return ReadSampleHeaders(instrument, reader, index, sampleCount, oddByte, cut);
 }
 
@@ -376,7 +376,7 @@ static int DecodeSampleData(Sample* sample, ModuleReader* reader, uint32_t prese
         uint8_t* raw = (uint8_t*)sample->data;
         ReaderRead(raw, (int32_t)(present * 2), reader);
         for (uint32_t i = 0; i < present; i++) sample->data[i] = (int16_t)(raw[i * 2] | raw[i * 2 + 1] << 8);
-        if (oddByte) ReaderSeek(reader, 1, 1);
+        if (oddByte) ReaderSeek(reader, 1, SeekFromHere);
     }
     uint16_t sum = 0;
     for (uint32_t i = 0; i < present; i++) {
@@ -411,7 +411,7 @@ static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t f
         if (budget < 0) budget = 0;
         FitLoop(sample);
         if (!sample->length) {
-            if (oddByte[s]) ReaderSeek(reader, 1, 1);
+            if (oddByte[s]) ReaderSeek(reader, 1, SeekFromHere);
             sample->bits = 16;
             continue;
         }
@@ -449,16 +449,16 @@ static const char* CutNotice(const CutReport* cut) {
 int LoadXm(Song* song, ModuleReader* reader) {
     songLoadError = nullptr;
     songLoadNotice = nullptr;
-    ReaderSeek(reader, 0, 2);
+    ReaderSeek(reader, 0, SeekFromEnd);
     int32_t fileSize = ReaderTell(reader);
-    ReaderSeek(reader, 0, 0);
+    ReaderSeek(reader, 0, SeekFromStart);
     char id[17];
     if (!ReadAll(id, 17, reader) || memcmp(id, "Extended Module: ", 17) != 0)
         return LoadFailed("not an XM module: it does not begin with \"Extended Module: \"");
     song->tickHandler = SongTick;
     song->initialGlobalVolume = 64;
 
-    ReaderSeek(reader, 58, 0);
+    ReaderSeek(reader, 58, SeekFromStart);
     uint8_t header[2 + 4 + 6 + 2 + 264];
     if (!ReadAll(header, sizeof header, reader)) return LoadFailed("file is truncated in the module header");
     int version = Le16(header);
@@ -493,7 +493,7 @@ int LoadXm(Song* song, ModuleReader* reader) {
     song->defaultSpeed = (int16_t)speed;
     song->defaultBpm = (int16_t)bpm;
     if (60 + headerSize > fileSize) return LoadFailed("file is truncated in the module header");
-    ReaderSeek(reader, (int32_t)(60 + headerSize), 0);
+    ReaderSeek(reader, (int32_t)(60 + headerSize), SeekFromStart);
 
     song->usedPatternCount = 0;
     for (int i = 0; i < songLength; i++)

@@ -11,7 +11,10 @@
 typedef void* (*ModuleOpenFn)(const char* name);
 typedef void (*ModuleCloseFn)(void* handle);
 typedef int32_t (*ModuleReadFn)(void* destination, int32_t count, void* handle);
-typedef int32_t (*ModuleSeekFn)(void* handle, int32_t offset, uint8_t mode); // mode 0 start, 1 here, 2 end
+// Where a seek counts its offset from.
+enum SeekMode { SeekFromStart = 0, SeekFromHere = 1, SeekFromEnd = 2 };
+
+typedef int32_t (*ModuleSeekFn)(void* handle, int32_t offset, uint8_t mode); // mode: SeekMode
 typedef int32_t (*ModuleTellFn)(void* handle);
 
 // The five stream operations through which the loader reads a module.
@@ -150,6 +153,9 @@ struct Instrument {
 struct Song;
 typedef int (*TickHandler)(Song* song);
 
+// Song::nextRow and nextOrder before a row or its commands have chosen where to go next.
+constexpr int32_t PositionNotSet = -1;
+
 struct Song {
     Pattern* patterns;
     Instrument* instruments;
@@ -174,8 +180,8 @@ struct Song {
     int32_t row;
     int32_t order;
     int32_t patternDelayTicks;
-    int32_t nextRow;   // -1 when not set
-    int32_t nextOrder; // -1 when not set
+    int32_t nextRow;   // PositionNotSet until this row sets it
+    int32_t nextOrder; // PositionNotSet until this row sets it
     int32_t elapsedMs; // song clock: truncated milliseconds credited per mixed piece
     TickHandler tickHandler;
 };
@@ -198,7 +204,7 @@ void* MemoryFileOpen(const char* name);
 void MemoryFileClose(void* handle);
 // Copies up to count bytes from the stream; returns the number delivered.
 int32_t MemoryFileRead(void* destination, int32_t count, void* handle);
-// Moves the stream position (0 from start, 1 from here, 2 from end), never beyond the end.
+// Moves the stream position by a SeekMode, never beyond the end.
 int32_t MemoryFileSeek(void* handle, int32_t offset, uint8_t mode);
 // The stream position in bytes.
 int32_t MemoryFileTell(void* handle);

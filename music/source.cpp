@@ -60,11 +60,11 @@ int32_t MemoryFileRead(void* destination, int32_t count, void* handle) {
 int32_t MemoryFileSeek(void* handle, int32_t offset, uint8_t mode) {
     MemoryFile* file = (MemoryFile*)handle;
     int64_t position = file->position;
-    if (mode == 0)
+    if (mode == SeekFromStart)
         position = offset;
-    else if (mode == 1)
+    else if (mode == SeekFromHere)
         position += offset;
-    else if (mode == 2)
+    else if (mode == SeekFromEnd)
         position = (int64_t)file->length + offset;
     if (position > file->length) position = file->length;
     if (position < INT32_MIN) position = INT32_MIN;

@@ -26,7 +26,8 @@ TEST(MemoryFile, ReadsClampAtTheEndAndSeeksStopThere) {
         int32_t offset;
         uint8_t mode;
         int32_t expected;
-    } cases[] = {{3, 0, 3}, {2, 1, 5}, {-4, 2, 6}, {50, 0, 10}, {7, 9, 10}, {0, 2, 10}};
+    } cases[] = {{3, SeekFromStart, 3},   {2, SeekFromHere, 5}, {-4, SeekFromEnd, 6},
+                 {50, SeekFromStart, 10}, {7, 9, 10},           {0, SeekFromEnd, 10}};
     for (const Case& c : cases) {
         MemoryFileSeek(file, c.offset, c.mode);
         EXPECT_EQ(MemoryFileTell(file), c.expected) << "offset " << c.offset << " mode " << (int)c.mode;
