@@ -43,16 +43,16 @@ void AutoVibrato(Channel* channel, const Instrument* instrument) {
     int q = channel->autoVibratoPosition;
     int w;
     switch (instrument->vibratoType) {
-    case 0:
+    case AutoVibratoSine:
         w = (int)(64.0 * sin(2.0 * (double)3.141592f * q / 256.0));
         break;
-    case 1:
+    case AutoVibratoSquare:
         w = q > 127 ? -64 : 64;
         break;
-    case 2:
+    case AutoVibratoRampDown:
         w = (128 - ((q + 128) % 256)) >> 1;
         break;
-    case 3:
+    case AutoVibratoRampUp:
         w = (128 - ((384 - q) % 256)) >> 1;
         break;
     default:

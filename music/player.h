@@ -47,6 +47,14 @@ enum LoopMode { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 };
 // Bits of Instrument::volumeType and panningType.
 enum EnvelopeType { EnvelopeOn = 1, EnvelopeSustain = 2, EnvelopeLoop = 4 };
 
+// Instrument::vibratoType: the waveform of the automatic vibrato; other values give none.
+enum AutoVibratoType {
+    AutoVibratoSine = 0,
+    AutoVibratoSquare = 1,
+    AutoVibratoRampDown = 2,
+    AutoVibratoRampUp = 3
+};
+
 // The note values of a cell besides 1..96.
 enum CellNote { NoNote = 0, NoteKeyOff = 255 };
 
@@ -143,7 +151,7 @@ struct Instrument {
     uint8_t panningLoopEnd;
     uint8_t volumeType; // EnvelopeType bits
     uint8_t panningType;
-    uint8_t vibratoType;
+    uint8_t vibratoType; // AutoVibratoType
     uint8_t vibratoSweep;
     uint8_t vibratoDepth;
     uint8_t vibratoRate;

@@ -54,7 +54,7 @@ static XmFile EnvelopeModule() {
     instrument.volumeEnvelope.loopEnd = 3;
     instrument.panningEnvelope.points = {{0, 0}, {8, 64}};
     instrument.panningEnvelope.type = EnvelopeOn;
-    instrument.vibratoType = 1;
+    instrument.vibratoType = AutoVibratoSquare;
     instrument.vibratoSweep = 4;
     instrument.vibratoDepth = 8;
     instrument.vibratoRate = 20;

@@ -49,7 +49,7 @@ TEST(EnvelopeStep, LoopsBetweenItsPointsEvenAfterKeyOff) {
 
 TEST(AutoVibrato, SweepsInOverItsSweepTicks) {
     Instrument instrument{};
-    instrument.vibratoType = 1; // square: +64 for the first half turn
+    instrument.vibratoType = AutoVibratoSquare; // +64 for the first half turn
     instrument.vibratoDepth = 8;
     instrument.vibratoSweep = 10;
     instrument.vibratoRate = 1;
@@ -66,8 +66,11 @@ TEST(AutoVibrato, SweepsInOverItsSweepTicks) {
 TEST(AutoVibrato, Waveforms) {
     struct Case {
         int type, position, delta;
-    } cases[] = {{0, 64, 63},  {0, 192, -63}, {0, 0, 0},   {1, 128, -64}, {2, 0, 0},
-                 {2, 64, -32}, {3, 0, 0},     {3, 64, 32}, {4, 10, 0}};
+    } cases[] = {
+        {AutoVibratoSine, 64, 63},     {AutoVibratoSine, 192, -63}, {AutoVibratoSine, 0, 0},
+        {AutoVibratoSquare, 128, -64}, {AutoVibratoRampDown, 0, 0}, {AutoVibratoRampDown, 64, -32},
+        {AutoVibratoRampUp, 0, 0},     {AutoVibratoRampUp, 64, 32}, {4, 10, 0}, // no such waveform
+    };
     for (const Case& c : cases) {
         Instrument instrument{};
         instrument.vibratoType = (uint8_t)c.type;
