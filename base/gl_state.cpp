@@ -3,6 +3,19 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+int plainDrawing = 0;
+
+// Every source alpha is 1 (textures are RGB, colours are set without alpha), so GL_ONE gives the
+// same sums as GL_SRC_ALPHA, and llvmpipe's blend skips a multiply per channel and pixel.
+static void ApplyBlendFunction() {
+    glBlendFunc(plainDrawing ? GL_SRC_ALPHA : GL_ONE, GL_ONE);
+}
+
+void SetPlainDrawing(int on) {
+    plainDrawing = on;
+    ApplyBlendFunction();
+}
+
 void ApplyFixedGlState() {
     glEnable(GL_TEXTURE_2D);
     glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
@@ -12,7 +25,7 @@ void ApplyFixedGlState() {
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     // Additive blending wherever a scene switches GL_BLEND on; it stays off here.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    ApplyBlendFunction();
     glEnable(GL_TEXTURE_2D);
 }
 
