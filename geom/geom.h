@@ -70,6 +70,15 @@ void DrawGlowCone(int slices, float apexY, float apexR, float apexG, float apexB
 // depth test and culling on.
 void DrawHorizonGlow(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
                      float rimG, float rimB, float angle);
+// DrawHorizonGlow onto a band that is still the clear colour, drawn at half resolution and stretched
+// back; the same as DrawHorizonGlow under plainDrawing.
+void DrawHorizonGlowOnClear(int count, int mode, int height, float apexR, float apexG, float apexB,
+                            float rimR, float rimG, float rimB, float angle);
+// DrawHorizonGlow only where nothing has been drawn yet (the depth is still the clear value), for a
+// scene that draws it after its opaque pieces rather than first; leaves the state DrawHorizonGlow
+// leaves. Over pixels that only additive blends have touched it differs from drawing it first.
+void DrawHorizonGlowBehind(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
+                           float rimG, float rimB, float angle);
 // Rippling rectangular grid centred on (x, z); texMode 0/1, colourMode 0 (per vertex) or 2 (per cell).
 void DrawWaveGrid(float x, float y, float z, float sizeX, float sizeZ, float amplitude, float stepX,
                   float stepZ, float frequency, float red, float green, float blue, float phase,

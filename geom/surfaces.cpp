@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom_internal.h"
 #include "texgen/texgen.h"
@@ -163,6 +164,95 @@ void DrawVisibleRuns(const HeightFieldCache& cache) {
     if (pending >= 0) glDrawArrays(GL_QUADS, pending * 4, (quad - pending) * 4);
 }
 
+// Where the upper glow cones can be drawn at half resolution, found by tracing view rays through the
+// current matrices. A cone carries its texture over 1,000 units of radius, some four units a texel; seen
+// from near its axis it runs away almost edge-on near the horizon, where a pixel spans many units and
+// the texture shimmers from pixel to pixel, and rises towards the viewer higher up, where a texel
+// covers several pixels. Half resolution is kept to the rays more than sharpDegrees above the
+// horizon, the lowest elevation where a pixel of the band spans at most 1.1 units of the lower
+// cones: 21 degrees in a 1024 x 768 window, 55 in 320 x 240. The rows below that show a ray from 2
+// degrees below the horizon upwards are [*low, *high) (window coordinates, bottom first); with no such
+// ray in view the range is empty, at the bottom if the band looks above it and at the top if below.
+// Rays go through 17 points across every fourth row, and the range is widened by four rows for what
+// lies between them. 0 when the view is not one this can judge: a projection other than a plain
+// perspective, or an eye so high or far out that the cones could show lower than 2 degrees below the
+// horizon.
+int FindHorizonRows(const GLint* view, int height, int* low, int* high) {
+    float p[16], v[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, v);
+    // The inverse of the modelview's 3 x 3 part (column-major, v[column * 4 + row]) turns eye rays into
+    // the glow's own frame.
+    double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
+    double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    if (p[3] != 0 || p[7] != 0 || p[11] != -1 || p[15] != 0 || p[0] == 0 || !(p[5] > 0) || det == 0) return 0;
+    const double inverse[3][3] = {{(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det},
+                                  {(f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det},
+                                  {(d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det}};
+    double eye[3];
+    for (int r = 0; r < 3; r++)
+        eye[r] = -(inverse[r][0] * v[12] + inverse[r][1] * v[13] + inverse[r][2] * v[14]);
+    // The cones' lowest edge is their rim at y = 0, at most 1,000 units out.
+    double out = 1000 - std::sqrt(eye[0] * eye[0] + eye[2] * eye[2]);
+    if (!(eye[1] >= 0) || !(out > 0) || eye[1] > std::tan(Radians(2)) * out) return 0;
+
+    // A cone of apex height h seen from the eye's height: the radius r at elevation a satisfies
+    // r (tan a + h / 1000) = h - eye, so r changes by (h - eye) / cos^2 a / (tan a + h / 1000)^2 units
+    // a radian. The lower copies, at 7/8 of the height, are the flatter ones.
+    double apex = (7 * height) / 8, pixel = 2 / (p[5] * view[3]);
+    double sharpDegrees = 89;
+    for (int a = 0; a < 89; a++) {
+        double t = std::tan(Radians(a)), slope = t + apex / 1000;
+        if ((apex - eye[1]) * (1 + t * t) / (slope * slope) * pixel <= 1.1) {
+            sharpDegrees = a;
+            break;
+        }
+    }
+    double lowest = std::sin(Radians(-2)), highest = std::sin(Radians(sharpDegrees));
+    const int step = 4;
+    int first = -1, last = -1, above = 0;
+    for (int row = 0; row < view[3] + step; row += step) {
+        double y = (std::min(row, view[3]) + 0.5) * 2 / view[3] - 1;
+        double least = 2, most = -2;
+        for (int column = 0; column <= 16; column++) {
+            double x = column / 8.0 - 1;
+            const double ray[3] = {(x + p[8]) / p[0], (y + p[9]) / p[5], -1};
+            double world[3];
+            for (int r = 0; r < 3; r++)
+                world[r] = inverse[r][0] * ray[0] + inverse[r][1] * ray[1] + inverse[r][2] * ray[2];
+            double rise =
+                world[1] / std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+            least = std::min(least, rise);
+            most = std::max(most, rise);
+        }
+        if (row == 0) above = least > highest;
+        if (most < lowest || least > highest) continue;
+        if (first < 0) first = row;
+        last = row;
+    }
+    if (first < 0) {
+        *low = *high = above ? view[1] : view[1] + view[3];
+        return 1;
+    }
+    *low = view[1] + std::max(0, first - step);
+    *high = view[1] + std::min(view[3], last + step + 1);
+    return 1;
+}
+
+// One quad over the band (identity matrices) carrying the texture's corner (0, 0) to (s, t).
+void DrawBandQuad(float s, float t) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(s, t);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
 } // namespace
 
 void DrawGlowCone(int slices, float apexY, float apexR, float apexG, float apexB, float rimR, float rimG,
@@ -201,11 +291,9 @@ void DrawGlowCone(int slices, float apexY, float apexR, float apexG, float apexB
     glEnd();
 }
 
-void DrawHorizonGlow(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
-                     float rimG, float rimB, float angle) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+// The cones of the backdrop, in the state the caller set.
+static void DrawHorizonCones(int count, int mode, int height, float apexR, float apexG, float apexB,
+                             float rimR, float rimG, float rimB, float angle) {
     int upper = mode == 0 || mode == 2;
     int lower = mode == 1 || mode == 2;
     if (upper) DrawGlowCone(12, (float)height, apexR, apexG, apexB, rimR, rimG, rimB);
@@ -221,9 +309,117 @@ void DrawHorizonGlow(int count, int mode, int height, float apexR, float apexG, 
         if (lower) DrawGlowCone(12, h7n, apexR, apexG, apexB, rimR, rimG, rimB);
     }
     glPopMatrix();
+}
+
+void DrawHorizonGlow(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
+                     float rimG, float rimB, float angle) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    DrawHorizonCones(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+}
+
+void DrawHorizonGlowBehind(int count, int mode, int height, float apexR, float apexG, float apexB, float rimR,
+                           float rimG, float rimB, float angle) {
+    // Every fragment at the far end of the depth range passes only where the depth is still the clear
+    // value, and writes none.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthRange(1, 1);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    DrawHorizonCones(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
+    glDisable(GL_BLEND);
+    glDepthRange(0, 1);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+// The glow is smooth where its cones rise towards the viewer: their texture is spread over 1,000
+// units, so a texel covers several pixels. There it is drawn at half the resolution in each direction,
+// into the top corner of the band, and stretched back over those rows with linear filtering: its
+// eleven blended passes cost a quarter, plus one plain pass. Near the horizon the cones run away
+// almost edge-on and the texture is squeezed to a texel a pixel or less, so the rows from 2 degrees
+// below the horizon to some 20 degrees above it are drawn at full resolution as before. Below them the
+// upper cones show nothing. All this holds only while the band is still the clear colour (black), as
+// the stretched copy replaces its pixels; the depth buffer is untouched, since the glow never writes
+// depth. Other modes, and views where the stretched part would be small, are drawn the plain way.
+void DrawHorizonGlowOnClear(int count, int mode, int height, float apexR, float apexG, float apexB,
+                            float rimR, float rimG, float rimB, float angle) {
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    int width = (view[2] + 1) / 2, tall = (view[3] + 1) / 2;
+    int sharpLow = 0, sharpHigh = 0;
+    int top = view[1] + view[3];
+    if (plainDrawing || mode != 0 || height <= 0 || width < 2 || tall < 2 ||
+        !FindHorizonRows(view, height, &sharpLow, &sharpHigh) || top - sharpHigh < view[3] / 8) {
+        DrawHorizonGlow(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
+        return;
+    }
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT | GL_SCISSOR_BIT |
+                 GL_VIEWPORT_BIT);
+    // Only the half-size rows that the stretched part samples are drawn, one spare row below them.
+    int corner = top - tall;
+    int drawnFrom = corner + std::max(0, (sharpHigh - view[1]) / 2 - 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view[0], drawnFrom, width, top - drawnFrom);
+    glViewport(view[0], corner, width, tall);
+    DrawHorizonGlow(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
+    glViewport(view[0], view[1], view[2], view[3]);
+    float rim[4];
+    glGetFloatv(GL_CURRENT_COLOR, rim);
+
+    // A texture of its own each time: nothing is kept that a new context would not know.
+    GLuint copy = 0;
+    glGenTextures(1, &copy);
+    glBindTexture(GL_TEXTURE_2D, copy);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, view[0], corner, width, tall, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // What the half-size drawing left below the stretched rows goes back to black.
+    glScissor(view[0], view[1], view[2], sharpHigh - view[1]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    for (GLenum matrix : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+        glMatrixMode(matrix);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    // Pixel centre i + 0.5 of the band samples the copy at (i + 0.5) / 2 texels: the same point.
+    glScissor(view[0], sharpHigh, view[2], top - sharpHigh);
+    glColor3f(1, 1, 1);
+    DrawBandQuad(view[2] / (2.0f * width), view[3] / (2.0f * tall));
+    for (GLenum matrix : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+        glMatrixMode(matrix);
+        glPopMatrix();
+    }
+    glPopAttrib();
+    glDeleteTextures(1, &copy);
+
+    if (sharpHigh > sharpLow) {
+        glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view[0], sharpLow, view[2], sharpHigh - sharpLow);
+        DrawHorizonGlow(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
+        glPopAttrib();
+    } else {
+        // The state and colour DrawHorizonGlow leaves.
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glColor4fv(rim);
+    }
 }
 
 void DrawWaveGrid(float x, float y, float z, float sizeX, float sizeZ, float amplitude, float stepX,

@@ -61,7 +61,7 @@ void DrawWalkerScene(int variant) {
     glTranslatef(0, -4 + std::sin(time / 2500), e / -500);
 
     BindTextureSlot(texCellBricks);
-    DrawHorizonGlow(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
+    DrawHorizonGlowOnClear(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
 
     // Drawn in the glow's dark red rim colour; the figure's eyes set the colour to black.
     DrawWalkingFigure(WalkerFigureX(e), 0, -40, 0, 90, 0, e / 5);

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -69,10 +70,25 @@ static void SetWallCamera(int variant, float e) {
     }
 }
 
+// The red sky glow, drawn first (plainly) or after the hall, only where nothing has been drawn.
+static void DrawWallSky(double time, int behind) {
+    BindTextureSlot(texCellBricks);
+    if (behind)
+        DrawHorizonGlowBehind(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
+    else
+        DrawHorizonGlow(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
+}
+
 static void DrawWallSurroundings(double time) {
     float b = brightness;
-    BindTextureSlot(texCellBricks);
-    DrawHorizonGlow(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
+    if (plainDrawing) {
+        DrawWallSky(time, 0);
+    } else {
+        // The sky is drawn after the hall instead (see DrawWallScene); this is the state it leaves.
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
     glColor3f(0.65 * b, 0.5 * b, 0.5 * b);
     DrawHoledPanel(-0.25f, 0, 20, 10, 20, 20, 1.1f, 0.87f, 24, 0, texGreyPanels, texCellBricks);
     BindTextureSlot(texGreyNoise);
@@ -230,6 +246,14 @@ void DrawWallScene(int variant) {
     glEnable(GL_CULL_FACE);
     glPushMatrix();
     DrawHall(e, 1);
+    if (!plainDrawing) {
+        // The hall's ceiling and walls hide most of the sky, which costs eleven full-screen passes when
+        // drawn first. Drawn here, only where nothing has been drawn, it shows the same: every piece
+        // after the sky in the plain order is opaque, hiding it, or an additive blend, and additive
+        // blends give the same sums in any order. The light shafts still to come are additive and do
+        // not depend on it. The translucent floor looks down, below the lowest cone.
+        DrawWallSky(time, 1);
+    }
     BindTextureSlot(texGreyCells);
     DrawBrokenBrickWall(70, 5, 5, 0, 90, 0, 1, 14, 10, 1, 1, 1, 1);
     DrawBrokenBrickWall(30, 5, 5, 0, 90, 0, 1, 20, 10, 1, 13, 1, 1);

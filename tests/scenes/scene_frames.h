@@ -4,6 +4,10 @@
 
 #include "scenes/scenes.h"
 
+#include "base/gl_state.h"
+#include "base/runtime.h"
+#include "tests/support/picture_diff.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -81,4 +85,42 @@ inline void ExpectSwitches(const GlSwitches& expected) {
     EXPECT_EQ(s.cullFace, expected.cullFace) << "GL_CULL_FACE";
     EXPECT_EQ(s.depthTest, expected.depthTest) << "GL_DEPTH_TEST";
     EXPECT_EQ(s.texture2d, expected.texture2d) << "GL_TEXTURE_2D";
+}
+
+// The fast drawing against the plain one at one moment, and the plain one against itself: llvmpipe
+// draws coincident faces a little differently from one frame to the next, so a picture can stray
+// from its own repeat by itself.
+struct DrawingComparison {
+    PictureDifference fast;   // fast picture against the plain one
+    PictureDifference repeat; // a second plain picture against the first
+};
+
+// Draws a moment three times, plain, fast and plain again, each from the same generator state and
+// each after one unread drawing of its own kind; draw sets the clock and calls the scene. Leaves the
+// fast drawing selected.
+template <typename Draw> DrawingComparison CompareDrawings(int width, int height, Draw draw) {
+    unsigned randState = RandState();
+    auto picture = [&](int plain) {
+        SetPlainDrawing(plain);
+        for (int settle = 0; settle < 2; settle++) {
+            SetRandState(randState);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            draw();
+        }
+        return ReadFrame(width, height);
+    };
+    std::vector<unsigned char> plain = picture(1);
+    std::vector<unsigned char> fast = picture(0);
+    std::vector<unsigned char> again = picture(1);
+    SetPlainDrawing(0);
+    return {ComparePictures(fast, plain, 4), ComparePictures(again, plain, 4)};
+}
+
+// The same to the eye: a mean difference of at most half a level per channel, and no more pixels
+// than one in a thousand off by more than 4 levels beyond those the plain picture strays by itself.
+inline void ExpectSameToTheEye(const DrawingComparison& c) {
+    EXPECT_LE(c.fast.meanLevels, 0.5);
+    EXPECT_LE(c.fast.over4Share, 0.001 + c.repeat.over4Share) << "plain repeat " << c.repeat.over4Share;
 }

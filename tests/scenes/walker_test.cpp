@@ -9,6 +9,7 @@
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
+#include "texgen/texgen.h"
 
 namespace {
 
@@ -58,6 +59,41 @@ TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
         EXPECT_EQ(depth, 1);
         ExpectSwitches({false, false, false, true, true, true});
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+// The sky stretched from half resolution above the horizon strip against the sky drawn whole: the same
+// pictures at moments of both variants, looking up and along the plain, with the real textures.
+class WalkerDrawing : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(OpenTestGlContext(width, height));
+        GenerateTextures();
+    }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+    static const int width = 320, height = 240;
+};
+
+TEST_F(WalkerDrawing, FastDrawingLooksLikeThePlainOne) {
+    struct Moment {
+        int variant;
+        float e;
+    };
+    const Moment moments[] = {{2, 0}, {2, 4000}, {2, 9000}, {2, 14000}, {0, 1000}, {0, 6000}, {0, 12000}};
+    for (const Moment& m : moments) {
+        Srand(7);
+        brightness = 1.0f;
+        DrawingComparison c = CompareDrawings(width, height, [&] {
+            frameTime = 180000.0 + m.e;
+            sectionStartTime = 180000.0f;
+            DrawWalkerScene(m.variant);
+        });
+        SCOPED_TRACE(::testing::Message() << "variant " << m.variant << " e " << m.e);
+        ExpectSameToTheEye(c);
+        ExpectSwitches({false, false, false, true, true, true});
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ((unsigned)bound, textureTable[texRustNoise]);
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
+#include "texgen/texgen.h"
 
 namespace {
 
@@ -97,6 +99,51 @@ TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
         EXPECT_EQ(depth, 1);
         ExpectSwitches({false, false, false, true, true, true});
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+// The sky drawn after the hall, only where nothing has been drawn, against the sky drawn first: the
+// same pictures at moments of every variant, with the real textures, and the same state left.
+class WallDrawing : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(OpenTestGlContext(width, height));
+        GenerateTextures();
+    }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+    static const int width = 320, height = 240;
+};
+
+TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
+    const FadeCase moments[] = {{0, 2500, 0}, {0, 6000, 0}, {0, 10500, 0}, {1, 1500, 0},
+                                {1, 4000, 0}, {2, 3000, 0}, {2, 9000, 0},  {2, 15000, 0}};
+    for (const FadeCase& m : moments) {
+        Srand(7);
+        DrawingComparison c = CompareDrawings(width, height, [&] {
+            frameTime = 150000.0;
+            sectionStartTime = (float)(frameTime - m.e);
+            DrawWallScene(m.variant);
+        });
+        SCOPED_TRACE(::testing::Message() << "variant " << m.variant << " e " << m.e);
+        ExpectSameToTheEye(c);
+        ExpectSwitches({false, false, false, true, true, true});
+        GLfloat range[2];
+        glGetFloatv(GL_DEPTH_RANGE, range);
+        EXPECT_EQ(range[0], 0.0f);
+        EXPECT_EQ(range[1], 1.0f);
+        GLboolean depthMask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        EXPECT_TRUE(depthMask);
+    }
+}
+
+// The switch really selects another drawing: the blend function follows it.
+TEST_F(WallDrawing, TheSwitchSelectsTheBlendFunction) {
+    for (int plain : {1, 0}) {
+        SetPlainDrawing(plain);
+        GLint source = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        EXPECT_EQ(source, plain ? GL_SRC_ALPHA : GL_ONE);
     }
 }
 
