@@ -179,6 +179,9 @@ static void DrawWallCeilingAndFloor() {
     glEnd();
 
     glEnable(GL_BLEND);
+    // The layers need not write depth: the sheen drawn next covers the same plan above them, and
+    // every later piece is tested against it.
+    if (!plainDrawing) glDepthMask(GL_FALSE);
     float m = 0.091 * b;
     BindTextureSlot(texGreyCells);
     glBegin(GL_QUADS);
@@ -199,6 +202,7 @@ static void DrawWallCeilingAndFloor() {
     }
     glEnd();
 
+    glDepthMask(GL_TRUE);
     BindTextureSlot(texQuadChecker);
     glBegin(GL_QUADS);
     glColor3f(0.09 * b, 0.05 * b, 0.05 * b);
