@@ -341,7 +341,7 @@ void DrawHorizonGlowBehind(int count, int mode, int height, float apexR, float a
 // The glow is smooth where its cones rise towards the viewer: their texture is spread over 1,000
 // units, so a texel covers several pixels. There it is drawn at half the resolution in each direction,
 // into the top corner of the band, and stretched back over those rows with linear filtering: its
-// eleven blended passes cost a quarter, plus one plain pass. Near the horizon the cones run away
+// blended full-screen passes cost a quarter, plus one plain pass. Near the horizon the cones run away
 // almost edge-on and the texture is squeezed to a texel a pixel or less, so the rows from 2 degrees
 // below the horizon to some 20 degrees above it are drawn at full resolution as before. Below them the
 // upper cones show nothing. All this holds only while the band is still the clear colour (black), as

@@ -254,8 +254,9 @@ void DrawWallScene(int variant) {
         // The hall's ceiling and walls hide most of the sky, which costs eleven full-screen passes when
         // drawn first. Drawn here, only where nothing has been drawn, it shows the same: every piece
         // after the sky in the plain order is opaque, hiding it, or an additive blend, and additive
-        // blends give the same sums in any order. The light shafts still to come are additive and do
-        // not depend on it. The translucent floor looks down, below the lowest cone.
+        // blends give the same sums in any order; the light shafts still to come are such blends.
+        // Only blended pieces that write depth would hide it wrongly: the translucent floor looks
+        // down, below the lowest cone, and the gate's chain hangs before the room.
         DrawWallSky(time, 1);
     }
     BindTextureSlot(texGreyCells);

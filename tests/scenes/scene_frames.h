@@ -6,7 +6,9 @@
 
 #include "base/gl_state.h"
 #include "base/runtime.h"
+#include "tests/support/gl_test.h"
 #include "tests/support/picture_diff.h"
+#include "texgen/texgen.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -86,6 +88,17 @@ inline void ExpectSwitches(const GlSwitches& expected) {
     EXPECT_EQ(s.depthTest, expected.depthTest) << "GL_DEPTH_TEST";
     EXPECT_EQ(s.texture2d, expected.texture2d) << "GL_TEXTURE_2D";
 }
+
+// A 320 x 240 picture with the real texture set: the fast drawing depends on how the textures look.
+class TexturedFrames : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(OpenTestGlContext(width, height));
+        GenerateTextures();
+    }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+    static const int width = 320, height = 240;
+};
 
 // The fast drawing against the plain one at one moment, and the plain one against itself: llvmpipe
 // draws coincident faces a little differently from one frame to the next, so a picture can stray

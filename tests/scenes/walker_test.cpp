@@ -9,7 +9,6 @@
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
-#include "texgen/texgen.h"
 
 namespace {
 
@@ -64,15 +63,7 @@ TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
 
 // The sky stretched from half resolution above the horizon strip against the sky drawn whole: the same
 // pictures at moments of both variants, looking up and along the plain, with the real textures.
-class WalkerDrawing : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenTestGlContext(width, height));
-        GenerateTextures();
-    }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-    static const int width = 320, height = 240;
-};
+class WalkerDrawing : public TexturedFrames {};
 
 TEST_F(WalkerDrawing, FastDrawingLooksLikeThePlainOne) {
     struct Moment {

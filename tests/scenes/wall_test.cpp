@@ -10,7 +10,6 @@
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
 #include "tests/support/gl_test.h"
-#include "texgen/texgen.h"
 
 namespace {
 
@@ -104,15 +103,7 @@ TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
 
 // The sky drawn after the hall, only where nothing has been drawn, against the sky drawn first: the
 // same pictures at moments of every variant, with the real textures, and the same state left.
-class WallDrawing : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenTestGlContext(width, height));
-        GenerateTextures();
-    }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-    static const int width = 320, height = 240;
-};
+class WallDrawing : public TexturedFrames {};
 
 TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
     const FadeCase moments[] = {{0, 2500, 0}, {0, 6000, 0}, {0, 10500, 0}, {1, 1500, 0},
