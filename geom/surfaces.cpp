@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <utility>
@@ -13,6 +14,11 @@
 #include "base/runtime.h"
 #include "geom/geom_internal.h"
 #include "texgen/texgen.h"
+
+// OpenGL 1.2's edge clamp, missing from the 1.1 headers some systems ship.
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
 
 namespace {
 
@@ -239,6 +245,13 @@ int FindHorizonRows(const GLint* view, int height, int* low, int* high) {
     return 1;
 }
 
+// 1 when the context takes a texture of any size and clamps to its edge: OpenGL 2.0 or later. A bare
+// 1.1 implementation would refuse the copy of the band and stretch an empty texture.
+int TakesBandCopies() {
+    const char* version = (const char*)glGetString(GL_VERSION);
+    return version && std::atoi(version) >= 2;
+}
+
 // One quad over the band (identity matrices) carrying the texture's corner (0, 0) to (s, t).
 void DrawBandQuad(float s, float t) {
     glBegin(GL_QUADS);
@@ -346,7 +359,8 @@ void DrawHorizonGlowBehind(int count, int mode, int height, float apexR, float a
 // below the horizon to some 20 degrees above it are drawn at full resolution as before. Below them the
 // upper cones show nothing. All this holds only while the band is still the clear colour (black), as
 // the stretched copy replaces its pixels; the depth buffer is untouched, since the glow never writes
-// depth. Other modes, and views where the stretched part would be small, are drawn the plain way.
+// depth. Other modes, views where the stretched part would be small, and contexts older than OpenGL
+// 2.0 are drawn the plain way.
 void DrawHorizonGlowOnClear(int count, int mode, int height, float apexR, float apexG, float apexB,
                             float rimR, float rimG, float rimB, float angle) {
     GLint view[4];
@@ -354,7 +368,7 @@ void DrawHorizonGlowOnClear(int count, int mode, int height, float apexR, float 
     int width = (view[2] + 1) / 2, tall = (view[3] + 1) / 2;
     int sharpLow = 0, sharpHigh = 0;
     int top = view[1] + view[3];
-    if (plainDrawing || mode != 0 || height <= 0 || width < 2 || tall < 2 ||
+    if (plainDrawing || mode != 0 || height <= 0 || width < 2 || tall < 2 || !TakesBandCopies() ||
         !FindHorizonRows(view, height, &sharpLow, &sharpHigh) || top - sharpHigh < view[3] / 8) {
         DrawHorizonGlow(count, mode, height, apexR, apexG, apexB, rimR, rimG, rimB, angle);
         return;
