@@ -106,9 +106,13 @@ TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
 class WallDrawing : public TexturedFrames {};
 
 TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
-    const FadeCase moments[] = {{0, 2500, 0}, {0, 6000, 0}, {0, 10500, 0}, {1, 1500, 0},
-                                {1, 4000, 0}, {2, 3000, 0}, {2, 9000, 0},  {2, 15000, 0}};
-    for (const FadeCase& m : moments) {
+    struct Moment {
+        int variant;
+        float e;
+    };
+    const Moment moments[] = {{0, 2500}, {0, 6000}, {0, 10500}, {1, 1500},
+                              {1, 4000}, {2, 3000}, {2, 9000},  {2, 15000}};
+    for (const Moment& m : moments) {
         Srand(7);
         DrawingComparison c = CompareDrawings(width, height, [&] {
             frameTime = 150000.0;
