@@ -3,6 +3,7 @@
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "music/music.h"
+#include "music/player.h"
 #include "music/wav.h"
 #include "scenes/scenes.h"
 #include "texgen/texgen.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +24,7 @@
 
 static const long long captureRate = 44100;
 
-// The end test of the live frame: the first frame whose song time passes it is the last one drawn.
-static const float endTimeMs = 267000.0f;
-
-static volatile std::sig_atomic_t interrupted = 0;
 static long long tickPosition = 0;
-
-static void OnInterrupt(int) { interrupted = 1; }
 
 // Milliseconds of the steady clock, for the progress bar while the tick count follows the capture.
 static unsigned RealTicks() {
@@ -49,7 +43,7 @@ static unsigned CaptureTickSource() { return CaptureTicks(tickPosition); }
 // Pieces no longer than a block, so the output refills every block before the device reaches it
 // again, as the mixer thread would.
 void CaptureAdvanceTo(long long* position, long long target, std::vector<short>* heard) {
-    const int step = 884;
+    const int step = BlockFramesForRate((unsigned)captureRate);
     while (*position < target) {
         int frames = (int)std::min<long long>(step, target - *position);
         short* into = nullptr;
@@ -210,7 +204,7 @@ static long long RenderAudio(const AppOptions* options, long long fromFrame, std
         if (toFrame >= 0 && at >= toFrame) break;
         CaptureAdvanceTo(&position, at, audio);
         count = k + 1;
-        if (toFrame < 0 && MusicTime() > endTimeMs) break;
+        if (toFrame < 0 && MusicTime() > musicEndMs) break;
         // A song whose clock never passes the end test still ends after ten minutes of capture.
         if (toFrame < 0 && at - fromFrame >= 600 * captureRate) break;
     }
@@ -221,142 +215,221 @@ static long long RenderAudio(const AppOptions* options, long long fromFrame, std
 
 static std::string PartialName(const std::string& path) { return path + ".part"; }
 
-int RunCapture(const AppOptions* options) {
-    namespace fs = std::filesystem;
-    std::string framesDir = options->framesDir != nullptr ? options->framesDir : "";
-    if (!framesDir.empty()) {
+// What a capture writes. Each output is written under a partial name and renamed when complete.
+struct CaptureTargets {
+    std::string framesDir;  // empty when no frames are written
+    std::string exportPath; // empty when no video is made
+    std::string wavPath;    // empty when no WAV is kept
+    std::string audioFile;  // the WAV being written: the partial --wav, or a temporary one for the video
+};
+
+// Every path is checked before any work; 0 when all can be written, else the exit code.
+static int CheckTargets(const AppOptions* options, CaptureTargets* targets) {
+    targets->framesDir = options->framesDir != nullptr ? options->framesDir : "";
+    targets->exportPath = options->exportPath != nullptr ? options->exportPath : "";
+    targets->wavPath = options->wavPath != nullptr ? options->wavPath : "";
+    const std::string& exportPath = targets->exportPath;
+    const std::string& wavPath = targets->wavPath;
+    if (!targets->framesDir.empty()) {
         std::error_code error;
-        fs::create_directories(framesDir, error);
-        if (!CheckWritable(framesDir + "/frame_000000.png.part")) return 2;
+        std::filesystem::create_directories(targets->framesDir, error);
+        if (!CheckWritable(targets->framesDir + "/frame_000000.png.part")) return 2;
     }
-    std::string exportPath = options->exportPath != nullptr ? options->exportPath : "";
-    std::string wavPath = options->wavPath != nullptr ? options->wavPath : "";
     if (!exportPath.empty() && (!CheckTarget(exportPath) || !CheckWritable(PartialName(exportPath)))) return 2;
     if (!wavPath.empty() && (!CheckTarget(wavPath) || !CheckWritable(PartialName(wavPath)))) return 2;
     if (!exportPath.empty() && !PlatformFindProgram("ffmpeg")) {
         std::fprintf(stderr, "tolvarin: --export needs the ffmpeg program, which is not installed\n");
         return 1;
     }
+    // The video needs the audio as a file; --wav gives it one, else a temporary file does.
+    targets->audioFile = wavPath.empty() ? "" : PartialName(wavPath);
+    if (!exportPath.empty() && wavPath.empty()) targets->audioFile = PartialName(exportPath) + ".wav";
+    return 0;
+}
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-
-    long long fromFrame = (long long)(options->fromSeconds * captureRate);
+// Renders the range's audio and writes it to the audio file if there is one; the number of frames
+// to draw, or -1 when the file cannot be written.
+static long long WriteCaptureAudio(const AppOptions* options, long long fromFrame,
+                                   const CaptureTargets& targets) {
     std::vector<short> audio;
     long long total = RenderAudio(options, fromFrame, &audio);
-    unsigned audioFrames = (unsigned)(audio.size() / 2);
-
-    // The video needs the audio as a file; --wav gives it one, else a temporary file does.
-    std::string audioFile = wavPath.empty() ? "" : PartialName(wavPath);
-    if (!exportPath.empty() && audioFile.empty()) audioFile = PartialName(exportPath) + ".wav";
-    if (!audioFile.empty() && !WriteWav(audioFile.c_str(), audio.data(), audioFrames, (unsigned)captureRate)) {
+    const std::string& audioFile = targets.audioFile;
+    if (!audioFile.empty() &&
+        !WriteWav(audioFile.c_str(), audio.data(), (unsigned)(audio.size() / 2), (unsigned)captureRate)) {
         std::fprintf(stderr, "tolvarin: cannot write %s\n", audioFile.c_str());
         std::remove(audioFile.c_str());
-        return 2;
+        return -1;
     }
-    std::vector<short>().swap(audio);
+    return total;
+}
+
+// The drawing side of a capture: the offscreen window, the encoder, and the audio position the
+// frames have reached.
+struct FrameCapture {
+    const AppOptions* options;
+    long long fromFrame;
+    int keys[256];
+    AppWindow window;
+    PlatformProcess encoder;
+    long long position;
+    const ScheduleRow* lastRow; // the schedule row of the frame drawn last
+    std::vector<unsigned char> pixels, flipped;
+};
+
+// Opens the offscreen GL context and brings the piece to the first frame of the range, as a live run
+// that started at the beginning would have; 0 (with the message shown) when there is no context.
+static int OpenFrameCapture(FrameCapture* capture) {
+    const AppOptions* options = capture->options;
+    PlatformUseOffscreen();
+    InitAppWindow(&capture->window, capture->keys, options->width, options->height);
+    if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&capture->window)) {
+        std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
+        return 0;
+    }
+    textScale = (float)options->height / 768.0f;
+    MusicSelectDevice(DeviceManual);
+    InitGlState(&capture->window);
+    keepRunning = 1;
+    // The frames before the range are replayed as a live run would have drawn them.
+    SetSeekTarget(capture->fromFrame);
+    StartPiece();
+    // A range that starts later has had its last replayed frame drawn.
+    capture->lastRow = capture->fromFrame > 0 ? &FindScheduleRow(frameOrder) : nullptr;
+    capture->encoder = {-1, -1};
+    return 1;
+}
+
+// Writes one drawn frame as a PNG under its partial name, then renames it; 0 (with the message
+// shown) when it cannot.
+static int WriteFramePng(FrameCapture* capture, const std::string& framesDir, long long k) {
+    const AppOptions* options = capture->options;
+    // PNG rows run top down, GL's bottom up.
+    size_t rowBytes = (size_t)options->width * 4;
+    for (int y = 0; y < options->height; y++)
+        std::memcpy(capture->flipped.data() + (size_t)y * rowBytes,
+                    capture->pixels.data() + (size_t)(options->height - 1 - y) * rowBytes, rowBytes);
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
+    std::string path = framesDir + name;
+    if (!WritePng(PartialName(path).c_str(), options->width, options->height, capture->flipped.data())) {
+        std::remove(PartialName(path).c_str());
+        return 0;
+    }
+    if (!PlatformRenameOver(PartialName(path).c_str(), path.c_str())) {
+        std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::remove(PartialName(path).c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// Frame k of the range: the live frames since the previous one replayed, this one drawn at its exact
+// audio position and read back.
+static void DrawCaptureFrame(FrameCapture* capture, long long k) {
+    const AppOptions* options = capture->options;
+    long long at = CaptureFramePosition(capture->fromFrame, options->fps, k);
+    if (k > 0)
+        ReplayLiveFrames(&capture->position, CaptureFramePosition(capture->fromFrame, options->fps, k - 1),
+                         at, &capture->lastRow);
+    CaptureAdvanceTo(&capture->position, at, nullptr);
+    tickPosition = capture->position;
+    DrawFrame();
+    capture->lastRow = &FindScheduleRow(frameOrder);
+    glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, capture->pixels.data());
+    PlatformSwapBuffers();
+}
+
+// Draws the total frames of the range into the outputs until one fails or an interrupt comes; 1 when
+// all were written. A frame that cannot be written sets writeFailed.
+static int CaptureFrames(FrameCapture* capture, const CaptureTargets& targets, long long total,
+                         int* writeFailed) {
+    const AppOptions* options = capture->options;
+    capture->position = 0;
+    PlatformSetTickSource(CaptureTickSource);
+    CaptureAdvanceTo(&capture->position, capture->fromFrame, nullptr);
+    capture->pixels.resize((size_t)options->width * options->height * 4);
+    capture->flipped.resize(targets.framesDir.empty() ? 0 : capture->pixels.size());
+    unsigned startTicks = RealTicks();
+    for (long long k = 0; k < total; k++) {
+        if (PlatformInterrupted()) return 0;
+        DrawCaptureFrame(capture, k);
+        if (!targets.framesDir.empty() && !WriteFramePng(capture, targets.framesDir, k)) {
+            *writeFailed = 1;
+            return 0;
+        }
+        if (capture->encoder.input >= 0 &&
+            !PlatformWriteProcess(&capture->encoder, capture->pixels.data(), capture->pixels.size())) {
+            std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
+            return 0;
+        }
+        ShowProgress(k + 1, total, startTicks);
+    }
+    return 1;
+}
+
+// Stops the clock and the music, waits for the encoder (stopped at once when the capture failed) and
+// closes the window; 0 when the capture failed or the encoder did.
+static int CloseFrameCapture(FrameCapture* capture, const CaptureTargets& targets, int ok) {
+    PlatformSetTickSource(nullptr);
+    MusicStop();
+    if (capture->encoder.id > 0) {
+        if (!ok) PlatformStopProcess(&capture->encoder);
+        if (!PlatformFinishProcess(&capture->encoder) && ok) {
+            std::fprintf(stderr, "tolvarin: ffmpeg failed to write %s\n", targets.exportPath.c_str());
+            ok = 0;
+        }
+    }
+    DestroyAppWindow(&capture->window);
+    PlatformShutdown();
+    textScale = 1.0f;
+    return ok;
+}
+
+// Only a finished file gets its final name; a failed one is removed, as is the video's temporary
+// audio. 0 when the capture failed or a rename did.
+static int FinishTargets(const CaptureTargets& targets, int ok) {
+    if (!targets.exportPath.empty()) {
+        if (ok && !PlatformRenameOver(PartialName(targets.exportPath).c_str(), targets.exportPath.c_str()))
+            ok = 0;
+        if (!ok) std::remove(PartialName(targets.exportPath).c_str());
+        if (targets.wavPath.empty()) std::remove(targets.audioFile.c_str());
+    }
+    if (!targets.wavPath.empty()) {
+        if (ok && !PlatformRenameOver(targets.audioFile.c_str(), targets.wavPath.c_str())) ok = 0;
+        if (!ok) std::remove(targets.audioFile.c_str());
+    }
+    return ok;
+}
+
+int RunCapture(const AppOptions* options) {
+    CaptureTargets targets;
+    int status = CheckTargets(options, &targets);
+    if (status != 0) return status;
+    PlatformCatchInterrupts();
+
+    long long fromFrame = (long long)(options->fromSeconds * captureRate);
+    long long total = WriteCaptureAudio(options, fromFrame, targets);
+    if (total < 0) return 2;
 
     int ok = 1, writeFailed = 0;
-    if (!framesDir.empty() || !exportPath.empty()) {
-        PlatformUseOffscreen();
-        int keys[256];
-        AppInfo info;
-        AppWindow window;
-        InitAppWindow(&window, &info, keys, options->width, options->height);
-        if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
-            std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
-            if (wavPath.empty()) std::remove(audioFile.c_str());
+    if (!targets.framesDir.empty() || !targets.exportPath.empty()) {
+        FrameCapture capture;
+        capture.options = options;
+        capture.fromFrame = fromFrame;
+        if (!OpenFrameCapture(&capture)) {
+            if (targets.wavPath.empty()) std::remove(targets.audioFile.c_str());
             return 1;
         }
-        textScale = (float)options->height / 768.0f;
-        MusicSelectDevice(DeviceManual);
-        InitGlState(&window);
-        keepRunning = 1;
-        // The frames before the range are replayed as a live run would have drawn them.
-        SetSeekTarget(fromFrame);
-        StartPiece();
-        // A range that starts later has had its last replayed frame drawn.
-        const ScheduleRow* lastRow = fromFrame > 0 ? &FindScheduleRow(frameOrder) : nullptr;
-
-        PlatformProcess encoder = {-1, -1};
-        if (!exportPath.empty() && !StartEncoder(&encoder, options, audioFile, PartialName(exportPath))) {
+        if (!targets.exportPath.empty() &&
+            !StartEncoder(&capture.encoder, options, targets.audioFile, PartialName(targets.exportPath))) {
             std::fprintf(stderr, "tolvarin: cannot start ffmpeg\n");
             ok = 0;
         }
-
-        long long position = 0;
-        PlatformSetTickSource(CaptureTickSource);
-        CaptureAdvanceTo(&position, fromFrame, nullptr);
-
-        std::vector<unsigned char> pixels((size_t)options->width * options->height * 4);
-        std::vector<unsigned char> flipped(framesDir.empty() ? 0 : pixels.size());
-        size_t rowBytes = (size_t)options->width * 4;
-        unsigned startTicks = RealTicks();
-        for (long long k = 0; ok && k < total; k++) {
-            if (interrupted) {
-                ok = 0;
-                break;
-            }
-            long long at = CaptureFramePosition(fromFrame, options->fps, k);
-            if (k > 0)
-                ReplayLiveFrames(&position, CaptureFramePosition(fromFrame, options->fps, k - 1), at,
-                                 &lastRow);
-            CaptureAdvanceTo(&position, at, nullptr);
-            tickPosition = position;
-            DrawFrame();
-            lastRow = &FindScheduleRow(frameOrder);
-            glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            PlatformSwapBuffers();
-            if (!framesDir.empty()) {
-                // PNG rows run top down, GL's bottom up.
-                for (int y = 0; y < options->height; y++)
-                    std::memcpy(flipped.data() + (size_t)y * rowBytes,
-                                pixels.data() + (size_t)(options->height - 1 - y) * rowBytes, rowBytes);
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
-                std::string path = framesDir + name;
-                if (!WritePng(PartialName(path).c_str(), options->width, options->height, flipped.data())) {
-                    std::remove(PartialName(path).c_str());
-                    ok = 0;
-                    writeFailed = 1;
-                } else if (!PlatformRenameOver(PartialName(path).c_str(), path.c_str())) {
-                    std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-                    std::remove(PartialName(path).c_str());
-                    ok = 0;
-                    writeFailed = 1;
-                }
-            }
-            if (ok && encoder.input >= 0 && !PlatformWriteProcess(&encoder, pixels.data(), pixels.size())) {
-                std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
-                ok = 0;
-            }
-            ShowProgress(k + 1, total, startTicks);
-        }
-        PlatformSetTickSource(nullptr);
-        MusicStop();
-        if (encoder.id > 0) {
-            if (!ok) PlatformStopProcess(&encoder);
-            if (!PlatformFinishProcess(&encoder) && ok) {
-                std::fprintf(stderr, "tolvarin: ffmpeg failed to write %s\n", exportPath.c_str());
-                ok = 0;
-            }
-        }
-        DestroyAppWindow(&window);
-        PlatformShutdown();
-        textScale = 1.0f;
+        if (ok) ok = CaptureFrames(&capture, targets, total, &writeFailed);
+        ok = CloseFrameCapture(&capture, targets, ok);
     }
-
-    // Only a finished file gets its final name.
-    if (!exportPath.empty()) {
-        if (ok && !PlatformRenameOver(PartialName(exportPath).c_str(), exportPath.c_str())) ok = 0;
-        if (!ok) std::remove(PartialName(exportPath).c_str());
-        if (wavPath.empty()) std::remove(audioFile.c_str());
-    }
-    if (!wavPath.empty()) {
-        if (ok && !PlatformRenameOver(audioFile.c_str(), wavPath.c_str())) ok = 0;
-        if (!ok) std::remove(audioFile.c_str());
-    }
-    if (interrupted) {
+    ok = FinishTargets(targets, ok);
+    if (PlatformInterrupted()) {
         std::fprintf(stderr, "tolvarin: capture interrupted\n");
         return 130;
     }

@@ -59,7 +59,7 @@ void DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     RunTimeline();
-    if (MusicTime() > 267000.0f) {
+    if (MusicTime() > musicEndMs) {
         MusicStop();
         RequestQuit(mainWindow);
     }

@@ -11,13 +11,9 @@ int keepRunning = 0;
 int wantFullScreen = 0;
 AppWindow* mainWindow = nullptr;
 
-// The platform keeps one window; these stand in for its handles in the record.
-static char windowToken, surfaceToken, contextToken;
-
 static void ShowError() { PlatformMessageBox("Error ocurred!", " ", BoxOk | BoxIconWarning); }
 
-int RegisterAppClass(AppInfo* info) {
-    (void)info;
+int RegisterAppClass() {
     // Loading the GL library plays the part of registering a window class that can hold a context.
     if (!PlatformLoadGl()) {
         ShowError();
@@ -38,15 +34,10 @@ int CreateAppWindow(AppWindow* window) {
         }
     }
     if (!PlatformCreateWindow(window->title, window->width, window->height, window->fullScreen)) return 0;
-    window->hwnd = &windowToken;
-    window->hdc = &surfaceToken;
     if (!PlatformCreateGlContext(window->bitsPerPixel, 16)) {
         PlatformDestroyWindow();
-        window->hdc = nullptr;
-        window->hwnd = nullptr;
         return 0;
     }
-    window->hglrc = &contextToken;
     PlatformShowWindow();
     window->active = 1;
     // The requested size, not the measured one: a refused full-screen switch still draws 1024 x 768.
@@ -57,12 +48,7 @@ int CreateAppWindow(AppWindow* window) {
 }
 
 int DestroyAppWindow(AppWindow* window) {
-    if (window->hwnd != nullptr) {
-        PlatformDestroyWindow();
-        window->hglrc = nullptr;
-        window->hdc = nullptr;
-        window->hwnd = nullptr;
-    }
+    if (PlatformHasWindow()) PlatformDestroyWindow();
     if (window->fullScreen == 1) {
         PlatformRestoreDisplayMode();
         PlatformShowCursor(1);
@@ -113,12 +99,10 @@ int WindowProc(AppWindow* window, const PlatformMessage* message) {
     }
 }
 
-void InitAppWindow(AppWindow* window, AppInfo* info, int* keys, int width, int height) {
-    *info = AppInfo{nullptr, "tlv"};
+void InitAppWindow(AppWindow* window, int* keys, int width, int height) {
     std::memset(window, 0, sizeof *window);
     std::memset(keys, 0, 256 * sizeof(int));
     window->keys = keys;
-    window->appInfo = info;
     window->title = "Tolvarin";
     window->width = width;
     window->height = height;
@@ -127,9 +111,8 @@ void InitAppWindow(AppWindow* window, AppInfo* info, int* keys, int width, int h
 
 int AppMain(const AppOptions* options) {
     int keyTable[256];
-    AppInfo info;
     AppWindow window;
-    InitAppWindow(&window, &info, keyTable, 1024, 768);
+    InitAppWindow(&window, keyTable, 1024, 768);
     window.fullScreen = 1;
 
     if (options->screenMode >= 0) {
@@ -138,7 +121,7 @@ int AppMain(const AppOptions* options) {
         window.fullScreen = 0;
     }
 
-    if (!RegisterAppClass(&info)) {
+    if (!RegisterAppClass()) {
         ShowError();
         return -1;
     }

@@ -1,17 +1,10 @@
 // The application shell: the one window and its OpenGL context, the message loop and the frame.
 #pragma once
 
-struct AppInfo {
-    void* hInstance;       // unused on this platform; kept for the record's shape
-    const char* className; // "tlv"
-};
-
+// The window itself and its context belong to the platform layer, which keeps one of each; this is
+// what the program asks of them and the state it tracks.
 struct AppWindow {
     int* keys;             // 256 key flags by virtual-key code, 1 while down
-    void* hwnd;            // non-null while the window exists
-    void* hdc;             // non-null while the drawing surface is held
-    void* hglrc;           // non-null while the GL context exists
-    AppInfo* appInfo;
     const char* title;     // "Tolvarin"
     int width;             // requested client width: 1024
     int height;            // requested client height: 768
@@ -43,10 +36,10 @@ struct AppOptions {
 
 int AppMain(const AppOptions* options);     // the whole run; returns the exit code
 // Fills the record as the entry routine does: zeroed, keys cleared, "Tolvarin", 32 bits, windowed.
-void InitAppWindow(AppWindow* window, AppInfo* info, int* keys, int width, int height);
-int RegisterAppClass(AppInfo* info);       // 1, or 0 after the failure box
+void InitAppWindow(AppWindow* window, int* keys, int width, int height);
+int RegisterAppClass();                              // 1, or 0 after the failure box
 int SetDisplayMode(int width, int height, int bits); // 1 when the display switched
-int CreateAppWindow(AppWindow* window);    // 1, or 0 with every handle released
+int CreateAppWindow(AppWindow* window);    // 1, or 0 with the window and its context released
 int DestroyAppWindow(AppWindow* window);   // restores the display mode when full screen; 1
 int InitGlState(AppWindow* window);        // the fixed GL state, then the music; 1
 void RequestQuit(AppWindow* window);       // queues the loop's end and clears keepRunning

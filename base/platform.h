@@ -1,8 +1,9 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
-// display mode, the keyboard, the millisecond clock, thread priority and the child process that
-// capture feeds. One file per system implements it (platform_sdl.cpp with process_posix.cpp on Linux,
-// platform_win32.cpp with process_win32.cpp on Windows; offscreen.cpp is shared), so a backend never
-// touches the rest of the program.
+// display mode, the keyboard, the millisecond clock, thread priority, the child process that
+// capture feeds and the interrupt requests of offline jobs. One file per system implements it
+// (platform_sdl.cpp with process_posix.cpp on Linux, platform_win32.cpp with process_win32.cpp on
+// Windows; offscreen.cpp and interrupt.cpp are shared), so a backend never touches the rest of the
+// program.
 #pragma once
 
 #include <cstddef>
@@ -57,7 +58,6 @@ void PlatformDestroyWindow();        // context first, then the window
 int PlatformHasWindow();
 void PlatformGetClientSize(int* width, int* height);
 void PlatformSwapBuffers();          // presents the back buffer and pumps pending events
-void* PlatformCurrentSurface();      // the drawing surface of the current GL context; null without one
 
 int PlatformPeekMessage(PlatformMessage* message); // 1 when a message was taken
 void PlatformWaitMessage();          // blocks until a message is waiting
@@ -87,6 +87,11 @@ int PlatformStartProcess(PlatformProcess* process, const char* const* argv);
 int PlatformWriteProcess(PlatformProcess* process, const void* data, size_t size);
 void PlatformStopProcess(PlatformProcess* process);  // asks it to end now
 int PlatformFinishProcess(PlatformProcess* process); // closes its input and waits; 1 when it exited with 0
+
+// From now on Ctrl+C and termination requests only set a flag that PlatformInterrupted returns (1
+// once one came): an offline job checks it between steps and removes its partial outputs.
+void PlatformCatchInterrupts();
+int PlatformInterrupted();
 
 // Renames from over to, replacing a file of that name in one step (Windows' rename refuses to);
 // 0 with errno set on failure.

@@ -204,8 +204,6 @@ void PlatformDestroyWindow() {
 
 int PlatformHasWindow() { return window != nullptr; }
 
-void* PlatformCurrentSurface() { return SDL_GL_GetCurrentWindow(); }
-
 void PlatformGetClientSize(int* width, int* height) {
     *width = 0;
     *height = 0;
@@ -292,7 +290,7 @@ static int Translate(const SDL_Event& event, PlatformMessage* message) {
 }
 
 int PlatformPeekMessage(PlatformMessage* message) {
-    // Posted messages are taken before input, as the original system's queue does.
+    // Posted messages are taken before input, as a Windows message queue takes them.
     if (!postedMessages.empty()) {
         *message = postedMessages.front();
         postedMessages.pop_front();

@@ -319,8 +319,6 @@ void PlatformDestroyWindow() {
 
 int PlatformHasWindow() { return window != nullptr; }
 
-void* PlatformCurrentSurface() { return wglGetCurrentDC(); }
-
 void PlatformGetClientSize(int* width, int* height) {
     *width = 0;
     *height = 0;

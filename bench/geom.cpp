@@ -58,7 +58,7 @@ static void Camera(float distance, float lift) {
     glColor3f(0.7f, 0.7f, 0.7f);
 }
 
-// The height field as the design draws it, quad by quad in immediate mode: the cost the cache saves.
+// The height field drawn without the cache, quad by quad in immediate mode: the cost the cache saves.
 static void ImmediateHeightField() {
     glPushMatrix();
     glTranslatef(-128, -8, -128);

@@ -45,10 +45,9 @@ int main(int argc, char** argv) {
     }
     if (startSeconds > 0) PrepareLiveStart(startSeconds);
     int keys[256];
-    AppInfo info;
     AppWindow window;
-    InitAppWindow(&window, &info, keys, 1024, 768);
-    if (!RegisterAppClass(&info) || !CreateAppWindow(&window)) {
+    InitAppWindow(&window, keys, 1024, 768);
+    if (!RegisterAppClass() || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_live: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;
     }

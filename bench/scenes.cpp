@@ -86,9 +86,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> only(argv + 1, argv + argc);
     PlatformUseOffscreen();
     int keys[256];
-    AppInfo info;
     AppWindow window;
-    InitAppWindow(&window, &info, keys, 1024, 768);
+    InitAppWindow(&window, keys, 1024, 768);
     if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_scenes: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;
@@ -132,13 +131,13 @@ int main(int argc, char** argv) {
         CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
         if (k % 20 != 0) {
             AdvanceTimeline(MusicOrder(), MusicTime());
-            if (MusicTime() > 267000.0) break;
+            if (MusicTime() > musicEndMs) break;
             continue;
         }
         std::string name = RowName(FindScheduleRow(MusicOrder()));
         if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
             AdvanceTimeline(MusicOrder(), MusicTime());
-            if (MusicTime() > 267000.0) break;
+            if (MusicTime() > musicEndMs) break;
             continue;
         }
         if (figures.find(name) == figures.end()) order.push_back(name);

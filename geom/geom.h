@@ -2,13 +2,18 @@
 //
 // Shared conventions of every routine below:
 // - world units; every angle a caller passes or a loop counts is in degrees unless a routine says
-//   radians; degrees become radians as d / 57.29577951308232 for the double-precision sin/cos;
+//   radians; degrees become radians through Radians() below for the double-precision sin/cos;
 // - angular loops count in single precision from 0 and test next < 360 after each piece, so at least
 //   one piece is drawn and a step that does not divide 360 overlaps the first piece (slices 7 gives 8);
 // - an integer slice count gives the step 360 / slices in integer division, a float count in float;
 // - no normals; texture, colour and blending are whatever is current unless a routine sets them;
 // - matrix pushes are balanced; `brightness` is read when a colour is set, by the routines that say so.
 #pragma once
+
+// Degrees to radians for sin and cos, with the one divisor every primitive and scene uses.
+inline double Radians(double degrees) {
+    return degrees / 57.29577951308232;
+}
 
 // ---- Basic textured shapes ----
 

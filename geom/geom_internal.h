@@ -3,11 +3,6 @@
 
 #include <cmath>
 
-// Degrees to radians with the divisor every primitive uses.
-inline double Radians(double degrees) {
-    return degrees / 57.29577951308232;
-}
-
 // 1 if a single-precision counter stepping by step from 0 always moves on below limit; a zero,
 // negative or vanishing step would otherwise spin forever (slices above 360 in integer division give
 // a step of 0).

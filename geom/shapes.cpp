@@ -1,7 +1,7 @@
 // Basic textured shapes: flat quad, billboard, box, spike, cylinder, frustum, fan cone and ring.
 //
-// Pieces that the original drew in a begin/end pair each are emitted inside one pair per call: the
-// vertex order is unchanged, so the picture is the same and the driver sees one primitive batch.
+// Pieces that could each have a begin/end pair of their own are emitted inside one pair per call: the
+// vertex order is the same either way, so is the picture, and the driver sees one primitive batch.
 #include "geom/geom.h"
 
 #include <GL/gl.h>

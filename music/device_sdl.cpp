@@ -66,7 +66,7 @@ static int SdlOpen(unsigned rate) {
     want.samples = 512;
     want.callback = SdlFill;
     SDL_AudioSpec have;
-    // No changes allowed: SDL converts to whatever the hardware wants, the buffer stays as designed.
+    // No changes allowed: SDL converts to whatever the hardware wants, our buffer stays as we asked.
     sdlAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!sdlAudio) {
         SdlClose();

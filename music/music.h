@@ -10,6 +10,9 @@ double MusicTime(); // song time of the block being heard, in milliseconds; 0 wh
 int MusicOrder();   // order index of the block being heard, 0..255
 int MusicRow();     // pattern row of the block being heard, 0..255
 
+// The end of the piece: the first frame whose song clock has passed this is the last one drawn.
+const double musicEndMs = 267000.0;
+
 // Where the audio goes (MusicSelectDevice).
 enum DeviceKind {
     DeviceSdl,   // the sound card: an SDL audio device (waveOut in the Windows build)

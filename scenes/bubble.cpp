@@ -1,5 +1,6 @@
 // The bubble scene: 200 translucent spheres in a 40 x 80 x 40 box before a two-sided grey glow,
 // standing still (variant 0), rising with a common wobble (1) or rising faster with their own (2).
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,12 +9,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
-
-static double Deg(double degrees) {
-    return degrees / degreesPerRadian;
-}
 
 int BubbleFade(int variant, float e, float* value) {
     // Both fades stop at the same test; variant 1's value divides by 13000, its test by 14000. The
@@ -31,8 +26,8 @@ int BubbleFade(int variant, float e, float* value) {
 
 float BubbleY(int variant, int c, int g, float e) {
     float y = c % 80 - 40;
-    if (variant == 1) y += sin(Deg(0.25 * e)) / 7 + e / 390;
-    if (variant == 2) y += cos(Deg(e / 3 + g % 100)) / 7 + e / 200;
+    if (variant == 1) y += sin(Radians(0.25 * e)) / 7 + e / 390;
+    if (variant == 2) y += cos(Radians(e / 3 + g % 100)) / 7 + e / 200;
     // Far beyond any song time, steps of 80 would no longer change a float; no song gets there.
     if (y > 1e6f) y = std::fmod(y, 80.0f);
     // A sphere rising past the top of the box reappears at the bottom.
@@ -48,9 +43,9 @@ static void SetBubbleCamera(int variant) {
         glTranslatef(e / 500, 15, 0);
         glRotatef(e / 855, 0, 1, 0);
     } else if (variant == 2) {
-        glRotatef(90 * sin(Deg(e / 50)), 0, 1, 0);
+        glRotatef(90 * sin(Radians(e / 50)), 0, 1, 0);
         glRotatef(e / 250, 1, 0, 0);
-        glRotatef(-60 * cos(Deg(e / 50)), 0, 0, 1);
+        glRotatef(-60 * cos(Radians(e / 50)), 0, 0, 1);
     }
     float fade;
     if (BubbleFade(variant, e, &fade)) brightness = fade;

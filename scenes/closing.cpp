@@ -2,6 +2,7 @@
 // black spikes, upside-down trees and a large cone hanging beneath - in a cloud of 400 glowing motes,
 // with a ringed planet far off, between a sky glow above and below. Variant 0 runs at orders 30-31;
 // variant 1 from order 35 to the end adds the greetings and "THE END".
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -11,8 +12,6 @@
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 #include "text/text.h"
-
-static const double degreesPerRadian = 57.29577951308232;
 
 float ClosingTravel(float e) {
     float v = e / 550;
@@ -42,7 +41,7 @@ static ClosingCamera SetClosingCamera(int variant, float e, double time) {
         break;
     case 1: {
         float v = ClosingTravel(e);
-        double roll = 20 * std::cos(10 * v / degreesPerRadian);
+        double roll = 20 * std::cos(Radians(10 * v));
         glRotated(100, 0, 1, 0);
         glRotated(roll, 0, 0, 1);
         glTranslatef(v - 20, -3, 0);
@@ -115,15 +114,14 @@ static void DrawColumnsAndSpikes() {
         float d = Rand() % 29;
         float sz = Rand() % 2 + 2;
         float sx = Rand() % 2 + 2;
-        DrawBox(d * std::sin(a / degreesPerRadian), 0.5 * h + 4, d * std::cos(a / degreesPerRadian), sx, h,
-                sz, 2, 2);
+        DrawBox(d * std::sin(Radians(a)), 0.5 * h + 4, d * std::cos(Radians(a)), sx, h, sz, 2, 2);
         float pd = Rand() % 34;
         float a2 = Rand() % 360;
         glColor3f(0, 0, 0);
         float pr = Rand() % 5 + 1;
         float ph = Rand() % 15;
-        float px = pd * std::sin(a2 / degreesPerRadian);
-        float pz = pd * std::cos(a2 / degreesPerRadian);
+        float px = pd * std::sin(Radians(a2));
+        float pz = pd * std::cos(Radians(a2));
         DrawFrustum(px, 0, pz, px, -5 - ph, pz, pr, 0, 6, 1);
     }
 }
@@ -148,8 +146,8 @@ static void DrawUndersideAndTrees() {
         h1 = RandomUpTo(1.2f);
         s1 = Rand();
         j1 = RandomUpTo(0.3f);
-        DrawBranchedTrunk(d * std::sin(a / degreesPerRadian), 0, d * std::cos(a / degreesPerRadian),
-                          j1 + 0.1f, s1 % 50 + 30, 50 * k + 104, 1, 0.3f + h1, 0.3f + b1, 0);
+        DrawBranchedTrunk(d * std::sin(Radians(a)), 0, d * std::cos(Radians(a)), j1 + 0.1f, s1 % 50 + 30,
+                          50 * k + 104, 1, 0.3f + h1, 0.3f + b1, 0);
     }
 
     b1 = RandomUpTo(3);
@@ -164,7 +162,7 @@ static void DrawMotes(ClosingCamera camera, double time) {
     glPushMatrix();
     glScalef(2, 2, 2);
     glColor3f(0.2f, 0.2f, 0.2f);
-    double bob = time / 10 / degreesPerRadian;
+    double bob = Radians(time / 10);
     for (int k = 0; k < 400; k++) {
         Rand(); // a draw that only advances the generator
         float z = Rand() % 120 - 60;

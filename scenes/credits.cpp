@@ -1,6 +1,7 @@
 // The credits scene: an endless flight along a fogged corridor of nine repeated segments - brick
 // walls, a ceiling, a translucent floor that mirrors walls, ceiling and hanging sphere chains, and
 // pools of light - while the credits appear one at a time. Orders 32-34.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -10,8 +11,6 @@
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 #include "text/text.h"
-
-static const double degreesPerRadian = 57.29577951308232;
 
 float corridorOffset = 0.0f;
 
@@ -56,12 +55,10 @@ int CreditsTextAt(float e) {
 
 static void SetCreditsCamera(float e, double time) {
     corridorOffset = CorridorOffsetAt(e);
-    glRotatef(25 * std::sin(-(time / 26 / degreesPerRadian)), 1, 0, 0);
+    glRotatef(25 * std::sin(-Radians(time / 26)), 1, 0, 0);
     // 50 and 35 are added in radians after the conversion.
-    glRotatef(180 + 34 * std::sin(time / 34 / degreesPerRadian + 50) *
-                        std::cos(time / 40 / degreesPerRadian + 35),
-              0, 1, 0);
-    glTranslatef(0, -5 + std::cos(10 - time / 26 / degreesPerRadian), -corridorOffset);
+    glRotatef(180 + 34 * std::sin(Radians(time / 34) + 50) * std::cos(Radians(time / 40) + 35), 0, 1, 0);
+    glTranslatef(0, -5 + std::cos(10 - Radians(time / 26)), -corridorOffset);
 }
 
 static void DrawCorridorWalls() {

@@ -1,5 +1,6 @@
 // The space scene: a camera turning inside glowing banded shells above a nebula, among stars and
 // drifting spheres, while a small craft with flickering exhaust flames flies through.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -10,22 +11,16 @@
 #include "geom/geom.h"
 #include "texgen/texgen.h"
 
-static const double degreesPerRadian = 57.29577951308232;
-
-static double Deg(double degrees) {
-    return degrees / degreesPerRadian;
-}
-
 int SpaceExtraTilt(float e, float* angle) {
     if (!(e > 3000)) return 0;
-    *angle = (float)sin(Deg((e - 3000) / 200));
+    *angle = (float)sin(Radians((e - 3000) / 200));
     return 1;
 }
 
 float CraftFlameWidth(unsigned ticks, float offset) {
     // The flicker runs on the system tick count in 10 ms steps, not on the song clock.
     unsigned n = ticks / 10;
-    return (float)(2 + sin(n / degreesPerRadian + offset) / 3);
+    return (float)(2 + sin(Radians(n) + offset) / 3);
 }
 
 static void SetSpaceCamera() {
@@ -41,7 +36,7 @@ static void SetSpaceCamera() {
     float tilt;
     if (SpaceExtraTilt(SceneElapsed(), &tilt)) glRotatef(tilt, 1, 0, 0);
     float e = SceneElapsed();
-    glRotatef(540 - e / 400 - 150 * sin(Deg((e - 20) / 200)), 0, 1, 0);
+    glRotatef(540 - e / 400 - 150 * sin(Radians((e - 20) / 200)), 0, 1, 0);
     glTranslatef(0, 3 - e / 1200, e / 420 - 10);
 }
 
@@ -81,7 +76,7 @@ static void DrawNebula() {
             int fz = Rand() % 45;
             int a2 = Rand() % 360;
             int fx = Rand() % 40;
-            DrawFlatQuad(fx * sin(Deg(a2)), -80, fz * cos(Deg(a1)), size, size);
+            DrawFlatQuad(fx * sin(Radians(a2)), -80, fz * cos(Radians(a1)), size, size);
         }
         glPopMatrix();
     }
@@ -100,7 +95,7 @@ static void DrawStars() {
         int b1 = Rand() % 360;
         int b2 = Rand() % 360;
         int b3 = Rand() % 360;
-        glVertex3f(80 * sin(Deg(b3)), 80 * cos(Deg(b2)), 80 * cos(Deg(b1)));
+        glVertex3f(80 * sin(Radians(b3)), 80 * cos(Radians(b2)), 80 * cos(Radians(b1)));
     }
     glEnd();
     glEnable(GL_TEXTURE_2D);
@@ -132,7 +127,7 @@ static void DrawDriftingSpheres() {
         int p1 = Rand() % 360;
         int p2 = Rand() % 360;
         int p3 = Rand() % 360;
-        DrawSphere(30 * sin(Deg(p3)), 30 * cos(Deg(p2)), 30 * cos(Deg(p1)),
+        DrawSphere(30 * sin(Radians(p3)), 30 * cos(Radians(p2)), 30 * cos(Radians(p1)),
                    angX % 360 - (dir % 4 - 2) * (t / (sx % 120 + 40)), t / (sy % 120 + 40), angZ % 360,
                    rx + 1, ry + 1, rz + 1, 12, 12, tu, tv, bump);
         glPopMatrix();
@@ -146,8 +141,8 @@ void DrawSpaceScene() {
     DrawStars();
     DrawDriftingSpheres();
     double t = frameTime;
-    DrawCraft(10 - 0.125 * cos(Deg(t / 20)), 0.125 * sin(Deg(t * 0.0625)), 39 - SceneElapsed() / 150, 0, 0,
-              13 * sin(Deg(t / 26)));
+    DrawCraft(10 - 0.125 * cos(Radians(t / 20)), 0.125 * sin(Radians(t * 0.0625)), 39 - SceneElapsed() / 150,
+              0, 0, 13 * sin(Radians(t / 26)));
 }
 
 // Each hull piece runs from the centre (0, y1, 0) with radius r1 to (0, y2, 0) with radius r2.
@@ -251,8 +246,8 @@ void DrawCraftFlame(float x, float y, float z, float rotX, float rotY, float rot
         for (float i = 1; i <= 8; i++) {
             double y1 = length * pow(i, 1 + i / 8) / d;
             double y2 = length * pow(i + 1, 1 + (i + 1) / 8) / d;
-            double r1 = width * r * cos(Deg(20 * i + 90)) / (i + 1);
-            double r2 = width * r * cos(Deg(20 * (i + 1) + 90)) / (i + 2);
+            double r1 = width * r * cos(Radians(20 * i + 90)) / (i + 1);
+            double r2 = width * r * cos(Radians(20 * (i + 1) + 90)) / (i + 2);
             DrawFrustum(0, y1, 0, 0, y2, 0, r1, r2, pieces, 0);
         }
     }

@@ -1,6 +1,7 @@
 // The terrain scene: a height-field landscape under a reddish sky glow, a sheet of waving water drawn
 // twice and a skyline of 25 black cones. Variant 1 (order 20) swings down from the sky while it flares
 // and fades; variant 0 (orders 21-23) circles the landscape, fading in, holding and fading out.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -9,8 +10,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
 
 int TerrainFade(int variant, float e, float* value) {
     int written = 0;
@@ -45,7 +44,7 @@ static void SetTerrainCamera(int variant, float e) {
         glTranslatef(0, -6 - e / 4500, 0);
     } else if (variant == 0) {
         glRotatef(e / -60 + 109, 0, 1, 0);
-        glRotatef(5 * std::sin(e / 18 / degreesPerRadian), 1, 0, -0.23f);
+        glRotatef(5 * std::sin(Radians(e / 18)), 1, 0, -0.23f);
         glTranslatef(0, -6, 0);
     }
 }
@@ -60,8 +59,8 @@ static void DrawHorizonCones() {
     for (int k = 0; k < 25; k++) {
         float a = Rand() % 340 + 38; // degrees
         int c = Rand();
-        float x = 250 * std::sin(a / degreesPerRadian) + a / 8;
-        float z = 250 * std::cos(a / degreesPerRadian) + a / 8;
+        float x = 250 * std::sin(Radians(a)) + a / 8;
+        float z = 250 * std::cos(Radians(a)) + a / 8;
         if (c % 10 > 5) {
             float scale = RandomUpTo(0.5f);
             int bend = Rand() % 8 + 2;

@@ -1,4 +1,5 @@
 // The schedule from order index to scene, the section clock and the frame clock.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <climits>

@@ -1,5 +1,6 @@
 // The opening scene: a ground disc under a glowing sky with thorn stalks, a ring of glowing tubes and
 // a field of seeded tufts, plants and cones; the title appears during the third camera path.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>

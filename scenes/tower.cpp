@@ -1,5 +1,6 @@
 // The tower scene: a circular shrine of wavy bulbs and stacked rings with glowing tubes rising to a
 // crown of spinning rings, dark curling cones on the horizon under a blue sky glow.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,12 +9,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
-
-static double Deg(double degrees) {
-    return degrees / degreesPerRadian;
-}
 
 int TowerFade(int variant, float e, float* value) {
     if (variant == 0) {
@@ -37,13 +32,13 @@ static void SetTowerCamera(int variant) {
     if (variant == 0) {
         float e = SceneElapsed();
         glRotatef(t / -60, 0, 1, 0);
-        glRotatef(5 * sin(Deg(e / 18)), 1, 0, -0.23f);
+        glRotatef(5 * sin(Radians(e / 18)), 1, 0, -0.23f);
         glTranslatef(0, -6, 0);
         BindTextureSlot(texDarkRipple);
     } else if (variant == 1) {
         // The offsets 8 and 10 are radians, added after the conversion.
-        glTranslatef(6.8 * sin(Deg(t / 45) + 8), -8, 6.8 * cos(Deg(t / 45) + 10));
-        glRotatef(90 + 180 * sin(Deg(t / 45)), 0, 1, -0.5f);
+        glTranslatef(6.8 * sin(Radians(t / 45) + 8), -8, 6.8 * cos(Radians(t / 45) + 10));
+        glRotatef(90 + 180 * sin(Radians(t / 45)), 0, 1, -0.5f);
         BindTextureSlot(texBlueBands);
     } else if (variant == 2) {
         float e = SceneElapsed();
@@ -65,8 +60,8 @@ static void DrawSkyGroundAndHorizon() {
         int bend = Rand() % 8 + 2;
         int slices = Rand() % 6 + 7;
         int radius = Rand() % 20 + 20;
-        DrawCurlingCone(155 * sin(Deg(a)) + a / 9, 0, 155 * cos(Deg(a)) + a / 9, radius, slices, 7, 6, bend,
-                        b);
+        DrawCurlingCone(155 * sin(Radians(a)) + a / 9, 0, 155 * cos(Radians(a)) + a / 9, radius, slices, 7, 6,
+                        bend, b);
     }
 }
 
@@ -106,7 +101,7 @@ static void DrawBulbsAndRings() {
     for (float a = 0; a < 360; a += 12) {
         int v = Rand();
         float w = RandomUpTo(2);
-        DrawSineBulb(15 * sin(Deg(a)), 0, 15 * cos(Deg(a)), w, 5, 30, 0.5f, 20, 1, 80 - v % 20);
+        DrawSineBulb(15 * sin(Radians(a)), 0, 15 * cos(Radians(a)), w, 5, 30, 0.5f, 20, 1, 80 - v % 20);
     }
 
     BindTextureSlot(texGreyPanels);
@@ -125,10 +120,10 @@ static void DrawGlowingTubes() {
     glEnable(GL_BLEND);
     double t = frameTime;
     for (float i = 0; i < 5; i++) {
-        double s = sin(Deg(t / 20));
+        double s = sin(Radians(t / 20));
         glColor3f(0.2 + 0.2 * s * brightness, 0.3 + 0.3 * s * brightness, 0.4 + 0.4 * s * brightness);
         glPushMatrix();
-        glRotatef(i + 110 * sin(Deg(t / (i + 20))), 0, 1, 0);
+        glRotatef(i + 110 * sin(Radians(t / (i + 20))), 0, 1, 0);
         DrawCylinder(0, 0, 0, 1.6 + i / 16, 12, 1, 100);
         glPopMatrix();
     }

@@ -1,6 +1,7 @@
 // The walker scene: a jointed figure crossing a wide circular plain through a wood of 100 branched
 // trees under the red glow of the wall scene. Variant 2 (order 27) brings the camera down from the
 // sky; variants 0 and 1 (orders 28-29) look along the plain with a gentle nod.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -9,8 +10,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
 
 float WalkerPitch(int variant, float e) {
     // Variant 2 would be level only after 16 s, later than its section lasts. The nod takes the sine
@@ -30,7 +29,7 @@ static void DrawWood() {
         int r1 = Rand();
         int r2 = Rand();
         float d = r2 % 90 + 6;
-        double a = (r1 % 360) / degreesPerRadian;
+        double a = Radians(r1 % 360);
         Srand(65 * k + 260);
         float cb = RandomUpTo(0.15f);
         float cg = RandomUpTo(0.15f);

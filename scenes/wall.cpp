@@ -2,6 +2,7 @@
 // glossy floor. The hall is drawn mirrored below the floor plane, the floor is laid over it as
 // translucent layers, then the hall is drawn upright. Outside stand a holed panel, a leaning chimney
 // and, in variant 2, a grove. Variants 0, 1 and 2 (orders 24, 25, 26) differ in camera and fade.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -11,8 +12,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
 
 float WallFade(int variant, float e) {
     float b = 1.0f;
@@ -63,7 +62,7 @@ static void SetWallCamera(int variant, float e) {
         glTranslatef(0, -3, 0);
         break;
     case 2:
-        glRotatef(15 * std::sin(e / 40 / degreesPerRadian), 1, 0, 0);
+        glRotatef(15 * std::sin(Radians(e / 40)), 1, 0, 0);
         glRotatef(e / 100 - 18, 0, 1, 0);
         glTranslatef(3, -3, e / 210);
         break;
@@ -104,7 +103,7 @@ static void DrawWallGrove() {
         int r1 = Rand();
         int r2 = Rand();
         float d = r2 % 80 + 6;
-        double a = (r1 % 180) / degreesPerRadian; // whole degrees 0..179 as radians
+        double a = Radians(r1 % 180); // whole degrees 0..179 as radians
         Srand(65 * k + 260);
         float cb = RandomUpTo(0.15f);
         float cg = RandomUpTo(0.15f);
@@ -137,8 +136,7 @@ static void DrawHall(float e, int upright) {
     if (upright) DrawBox(-0.5f, 0, 57, 10, 0, 10, 2, 2);
 
     for (int i = 0; i < 6; i++) {
-        DrawRing(std::sin(60 * i / degreesPerRadian), 0, std::cos(60 * i / degreesPerRadian), 1, 0.85f, 24,
-                 0.15f);
+        DrawRing(std::sin(Radians(60 * i)), 0, std::cos(Radians(60 * i)), 1, 0.85f, 24, 0.15f);
     }
     DrawRing(0, 0, 0, 2, 1.85f, 24, 0.19f);
 

@@ -1,6 +1,7 @@
 // The wheel scene: a walled courtyard seen by a circling, rocking camera, with a glowing half-ring of
 // spheres, spinning cone wheels, a bundle of glowing tubes and a row of pulsing nested cones.
 // Everything is timed by the song clock alone; the section clock is never read.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -9,12 +10,6 @@
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
-
-static const double degreesPerRadian = 57.29577951308232;
-
-static double Deg(double degrees) {
-    return degrees / degreesPerRadian;
-}
 
 // Corners in drawing order; each wall is its own quad with the texture repeated 8 by 4 times.
 static const float wallCorners[4][4][3] = {
@@ -157,7 +152,7 @@ static void DrawConeRow(int variant) {
     for (float f = 1; f <= 7; f++) {
         // Only the variant the schedule passes (1) pulses; others keep the colour of the side wheels.
         if (variant == 1) {
-            double s = sin(Deg(t / 6) + 18 * f);
+            double s = sin(Radians(t / 6) + 18 * f);
             glColor3f(0.2 * (1 + s * brightness), 0.3 * (1 + s * brightness), 0.4 * (1 + s * brightness));
         }
         // Reseeded before each cone, so a row is a nest of six cones at one place; row 4 stays empty.

@@ -2,7 +2,6 @@
 // a raster position. How a face becomes glBitmap lists is the font backend's (font.h).
 #include "text/text.h"
 
-#include "base/platform.h"
 #include "text/font.h"
 
 #include <GL/gl.h>
@@ -12,12 +11,10 @@
 #include <cstdlib>
 
 unsigned int fontBase = 0;
-void* fontDc = nullptr;
 float textScale = 1.0f;
 
 void BuildFont(int size, const char* faceName) {
     fontBase = glGenLists(glyphCount);
-    fontDc = PlatformCurrentSurface();
     if (!fontBase) return;
     // A negative size would ask Windows for a cell height; both mean the character height here.
     int pixelSize = (int)(abs(size) * textScale);

@@ -4,7 +4,6 @@
 #pragma once
 
 extern unsigned int fontBase; // first of the 96 glyph lists while they exist
-extern void* fontDc;          // the GL window current when the lists were last built
 extern float textScale;       // multiplies every character height (capture at other sizes)
 
 // Builds the 96 glyph lists of faceName at a character height of size pixels.

@@ -1,6 +1,7 @@
 // xmrender: plays an XM module (or the embedded song) through the player's own block mixing, offline,
 // and writes its audio, its order clock or the module bytes.
 #include "base/platform.h"
+#include "music/music.h"
 #include "music/player.h"
 #include "music/song_data.h"
 #include "music/wav.h"
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 
 static const unsigned outputRate = 44100;
-static const double embeddedEndMs = 267000.0; // where the demo stops its song clock
 // Six hours: a WAV file's 32-bit sizes hold at most about 6.7 hours of 44,100 Hz 16-bit stereo.
 static const double maxSeconds = 21600.0;
 // Blocks rendered between two writes: few large writes cost less than many small ones.
@@ -175,7 +175,7 @@ static void FinishLevels(const Song* song, const LevelMeter* meter) {
 
 // Renders wantFrames (all of them, or for -1 until the embedded song's clock passes its end), printing
 // the clock when asked, measuring into levels and appending the audio to wav unless they are null; 0 when
-// writing failed.
+// writing failed or an interrupt came (once PlatformCatchInterrupts has run).
 static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* levels, WavStream* wav) {
     int blockFrames = BlockFramesForRate(outputRate);
     static short pcm[BlocksPerWrite * 1024 * 2]; // a block is 884 frames at 44,100 Hz
@@ -198,16 +198,17 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* lev
                 printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
                 lastOrder = record.order;
             }
-            if (wantFrames < 0 && record.timeMs > embeddedEndMs) finished = 1;
+            if (wantFrames < 0 && record.timeMs > musicEndMs) finished = 1;
         }
         if (wav && !WavAppend(wav, pcm, (unsigned)batch)) return 0;
         rendered += batch;
+        if (PlatformInterrupted()) return 0;
     }
     return 1;
 }
 
 // The audio goes to path.part, block by block, and gets its name only when complete; anything that
-// fails removes the partial file. Returns the exit status.
+// fails, an interrupt included, removes the partial file. Returns the exit status.
 static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clock, LevelMeter* levels) {
     // Renaming over anything but a regular file (a device such as /dev/null) would replace it.
     struct stat target;
@@ -228,6 +229,7 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
 #ifdef SIGXFSZ
     signal(SIGXFSZ, SIG_IGN);
 #endif
+    PlatformCatchInterrupts();
     WavStream wav;
     int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, levels, &wav);
     if (wav.file && !WavEnd(&wav)) ok = 0;
@@ -235,18 +237,105 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
         wav.error = errno;
         ok = 0;
     }
-    if (!ok) {
+    if (!ok && PlatformInterrupted())
+        fprintf(stderr, "xmrender: interrupted\n");
+    else if (!ok)
         fprintf(stderr, "xmrender: %s: cannot write the audio: %s\n", path, strerror(wav.error));
-        remove(partPath);
-    }
+    if (!ok) remove(partPath);
     free(partPath);
-    return ok ? 0 : 1;
+    return ok ? 0 : PlatformInterrupted() ? 130 : 1;
 }
 
-static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t moduleSize, int isFile,
-               double seconds, const char* wavPath, const char* dumpPath, int clock, int levels) {
-    if (dumpPath && !WriteFile(dumpPath, moduleBytes, moduleSize)) {
-        fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", dumpPath, strerror(errno));
+// What the command line asks for.
+struct Arguments {
+    const char* wavPath = nullptr;
+    const char* dumpPath = nullptr;
+    const char* modulePath = nullptr; // null for the embedded song
+    double seconds = -1.0;            // -1: the default length
+    int clock = 0, levels = 0;
+};
+
+// Reads the command line; -1 when the run goes on, else the exit status (0 after --help).
+static int ReadArguments(int argc, char** argv, Arguments* args) {
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
+            PrintUsage(stdout);
+            return 0;
+        } else if (!strcmp(arg, "--clock")) {
+            args->clock = 1;
+        } else if (!strcmp(arg, "--levels")) {
+            args->levels = 1;
+        } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds")) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "xmrender: %s needs a value\n", arg);
+                PrintUsage(stderr);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (!strcmp(arg, "--wav"))
+                args->wavPath = value;
+            else if (!strcmp(arg, "--dump-module"))
+                args->dumpPath = value;
+            else {
+                char* end = nullptr;
+                errno = 0;
+                args->seconds = strtod(value, &end);
+                if (errno || end == value || *end || !(args->seconds >= 0.0) || args->seconds > maxSeconds) {
+                    fprintf(stderr,
+                            "xmrender: --seconds wants a number of seconds from 0 to %.0f, not '%s'\n",
+                            maxSeconds, value);
+                    return 2;
+                }
+            }
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            fprintf(stderr, "xmrender: unknown option '%s'\n", arg);
+            PrintUsage(stderr);
+            return 2;
+        } else if (args->modulePath) {
+            fprintf(stderr, "xmrender: only one module can be played (got '%s' and '%s')\n", args->modulePath,
+                    arg);
+            return 2;
+        } else {
+            args->modulePath = arg;
+        }
+    }
+    return -1;
+}
+
+// The module's bytes: the file's (into *fileBytes, from malloc) or the embedded song's; 0 (with the
+// message shown) when there are none.
+static int ReadModule(const char* modulePath, unsigned char** fileBytes, const unsigned char** moduleBytes,
+                      size_t* moduleSize) {
+    *fileBytes = nullptr;
+    if (modulePath) {
+        if (!ReadFile(modulePath, fileBytes, moduleSize)) {
+            fprintf(stderr, "xmrender: %s: cannot read the file: %s\n", modulePath, strerror(errno));
+            return 0;
+        }
+        if (*moduleSize > 0x7fffffff) {
+            fprintf(stderr, "xmrender: %s: file is too large to be a module\n", modulePath);
+            free(*fileBytes);
+            *fileBytes = nullptr;
+            return 0;
+        }
+        *moduleBytes = *fileBytes;
+        return 1;
+    }
+    if (embeddedSongSize == 0) {
+        fprintf(stderr, "xmrender: this build has no embedded song; give a module file\n");
+        return 0;
+    }
+    *moduleBytes = embeddedSong;
+    *moduleSize = embeddedSongSize;
+    return 1;
+}
+
+// Loads the module and renders what the arguments ask for; the exit status.
+static int Run(const Arguments& args, const char* moduleName, const unsigned char* moduleBytes,
+               size_t moduleSize) {
+    if (args.dumpPath && !WriteFile(args.dumpPath, moduleBytes, moduleSize)) {
+        fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", args.dumpPath, strerror(errno));
         return 1;
     }
     SetMemoryFileBytes(moduleBytes, (int32_t)moduleSize);
@@ -260,20 +349,21 @@ static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t 
 
     int status = 0;
     // Without --wav, --clock or --levels there is nothing to render: loading the module was the whole check.
-    if (wavPath || clock || levels) {
+    if (args.wavPath || args.clock || args.levels) {
         StartOfflineRender(song, outputRate);
-        // The embedded song runs, as in the demo, until its clock passes the end; a file for 300 s.
+        // The embedded song runs, as in the program, until its clock passes the end; a file for 300 s.
         int64_t wantFrames = -1;
-        if (seconds >= 0.0)
-            wantFrames = (int64_t)llround(seconds * outputRate);
-        else if (isFile)
+        if (args.seconds >= 0.0)
+            wantFrames = (int64_t)llround(args.seconds * outputRate);
+        else if (args.modulePath)
             wantFrames = (int64_t)300 * outputRate;
         static LevelMeter meter;
-        if (levels) StartLevels(&meter, song);
-        if (wavPath)
-            status = RenderToWav(song, wavPath, wantFrames, clock, levels ? &meter : nullptr);
+        if (args.levels) StartLevels(&meter, song);
+        LevelMeter* levels = args.levels ? &meter : nullptr;
+        if (args.wavPath)
+            status = RenderToWav(song, args.wavPath, wantFrames, args.clock, levels);
         else
-            RenderSong(song, wantFrames, clock, levels ? &meter : nullptr, nullptr);
+            RenderSong(song, wantFrames, args.clock, levels, nullptr);
         if (levels) FinishLevels(song, &meter);
     }
     FreeSong(song);
@@ -282,79 +372,15 @@ static int Run(const char* moduleName, const unsigned char* moduleBytes, size_t 
 }
 
 int main(int argc, char** argv) {
-    const char* wavPath = nullptr;
-    const char* dumpPath = nullptr;
-    const char* modulePath = nullptr;
-    double seconds = -1.0;
-    int clock = 0, levels = 0;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
-            PrintUsage(stdout);
-            return 0;
-        } else if (!strcmp(arg, "--clock")) {
-            clock = 1;
-        } else if (!strcmp(arg, "--levels")) {
-            levels = 1;
-        } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds")) {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "xmrender: %s needs a value\n", arg);
-                PrintUsage(stderr);
-                return 2;
-            }
-            const char* value = argv[++i];
-            if (!strcmp(arg, "--wav"))
-                wavPath = value;
-            else if (!strcmp(arg, "--dump-module"))
-                dumpPath = value;
-            else {
-                char* end = nullptr;
-                errno = 0;
-                seconds = strtod(value, &end);
-                if (errno || end == value || *end || !(seconds >= 0.0) || seconds > maxSeconds) {
-                    fprintf(stderr,
-                            "xmrender: --seconds wants a number of seconds from 0 to %.0f, not '%s'\n",
-                            maxSeconds, value);
-                    return 2;
-                }
-            }
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            fprintf(stderr, "xmrender: unknown option '%s'\n", arg);
-            PrintUsage(stderr);
-            return 2;
-        } else if (modulePath) {
-            fprintf(stderr, "xmrender: only one module can be played (got '%s' and '%s')\n", modulePath, arg);
-            return 2;
-        } else {
-            modulePath = arg;
-        }
-    }
-
-    unsigned char* fileBytes = nullptr;
+    Arguments args;
+    int status = ReadArguments(argc, argv, &args);
+    if (status >= 0) return status;
+    unsigned char* fileBytes;
     const unsigned char* moduleBytes;
     size_t moduleSize;
-    const char* moduleName = modulePath ? modulePath : "embedded song";
-    if (modulePath) {
-        if (!ReadFile(modulePath, &fileBytes, &moduleSize)) {
-            fprintf(stderr, "xmrender: %s: cannot read the file: %s\n", modulePath, strerror(errno));
-            return 1;
-        }
-        if (moduleSize > 0x7fffffff) {
-            fprintf(stderr, "xmrender: %s: file is too large to be a module\n", modulePath);
-            free(fileBytes);
-            return 1;
-        }
-        moduleBytes = fileBytes;
-    } else {
-        if (embeddedSongSize == 0) {
-            fprintf(stderr, "xmrender: this build has no embedded song; give a module file\n");
-            return 1;
-        }
-        moduleBytes = embeddedSong;
-        moduleSize = embeddedSongSize;
-    }
-    int status = Run(moduleName, moduleBytes, moduleSize, modulePath != nullptr, seconds, wavPath, dumpPath,
-                     clock, levels);
+    if (!ReadModule(args.modulePath, &fileBytes, &moduleBytes, &moduleSize)) return 1;
+    const char* moduleName = args.modulePath ? args.modulePath : "embedded song";
+    status = Run(args, moduleName, moduleBytes, moduleSize);
     free(fileBytes);
     return status;
 }

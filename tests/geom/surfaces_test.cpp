@@ -225,7 +225,7 @@ TEST_F(GeomTest, HeightFieldHeightsAndTexture) {
     EXPECT_FLOAT_EQ(glRecord.vertices[4 * 255 + 3].tex[1], 1);
 
     // Standing on the field and looking along +z, only runs of cells in front of the camera are sent,
-    // in their original order.
+    // in an unchanged order.
     std::vector<RecordedVertex> all = glRecord.vertices;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -263,7 +263,7 @@ TEST_F(OutputTest, EmbeddedSongClockThroughTheOutput) {
     ASSERT_EQ(MusicPlay(), 1);
     std::vector<double> firstHeard(256, -1.0);
     long long frames = 0;
-    while (MusicTime() <= 267000.0 && frames < 300LL * 44100) {
+    while (MusicTime() <= musicEndMs && frames < 300LL * 44100) {
         if (firstHeard[MusicOrder()] < 0) firstHeard[MusicOrder()] = MusicTime();
         MusicAdvance(884, nullptr);
         frames += 884;

@@ -1,4 +1,5 @@
 // The bubble scene: its fades, the rise and wrap of the spheres, and the sections of orders 16 and 17.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -69,14 +69,8 @@ TEST(BubbleValues, RiseAndWrap) {
     }
 }
 
-class BubbleFrames : public ::testing::Test {
+class BubbleFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-    void TearDown() override {
-        sectionOrder = 0;
-        sectionStartTime = 0;
-    }
 
     std::vector<unsigned char> Render(int order, int variant, double time) {
         return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawBubbleScene(variant); });

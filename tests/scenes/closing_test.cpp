@@ -1,4 +1,5 @@
 // The closing scene: the camera travel, the text windows and the state it leaves.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,7 +9,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -31,37 +31,17 @@ TEST(ClosingTexts, GreetingsAfter32AndTheEndAfter40StepsOf550) {
     for (const Case& c : cases) EXPECT_EQ(ClosingTextStage(c.e), c.stage) << "e " << c.e;
 }
 
-class ClosingFrame : public ::testing::Test {
+// The program's size: text bitmaps are clipped to the window, not to the picture band, so only at the
+// real size does the letterbox check mean anything.
+const int frameWidth = 1024, frameHeight = 768;
+
+class ClosingFrame : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    // The program's size: text bitmaps are clipped to the window, not to the picture band, so only
-    // at the real size does the letterbox check mean anything.
-    static const int frameWidth = 1024, frameHeight = 768;
-
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-
     static void Draw(int variant, float e) {
-        frameTime = 240000.0;
-        sectionStartTime = (float)(frameTime - e);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DrawClosingScene(variant);
-        glFinish();
+        DrawInSection(240000.0, e, [&] { DrawClosingScene(variant); });
     }
-
-    // Pure white pixels in the upper left quarter of the picture band, where the greetings stand.
-    static int WhiteUpperLeft() {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        int w = viewport[2] / 2, h = viewport[3] / 2;
-        std::vector<unsigned char> rgb(w * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0], viewport[1] + h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        int white = 0;
-        for (int i = 0; i < w * h; i++)
-            white += rgb[3 * i] == 255 && rgb[3 * i + 1] == 255 && rgb[3 * i + 2] == 255;
-        return white;
-    }
+    // Where the greetings stand.
+    static int WhiteUpperLeft() { return CountWhiteUpperQuarter(0); }
 };
 
 // At e/550 exactly 32 nothing is printed; one millisecond later the greetings are up.

@@ -1,4 +1,5 @@
 // The credits scene: the corridor offset, the fog, the credit windows and the state it leaves.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,7 +9,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -52,36 +52,16 @@ TEST(CreditsTexts, OpenWindowsWithGaps) {
     for (const Case& c : cases) EXPECT_EQ(CreditsTextAt(c.e), c.text) << "e " << c.e;
 }
 
-class CreditsFrame : public ::testing::Test {
+// The program's size: text bitmaps are clipped to the window, not to the picture band.
+const int frameWidth = 1024, frameHeight = 768;
+
+class CreditsFrame : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    // The program's size: text bitmaps are clipped to the window, not to the picture band.
-    static const int frameWidth = 1024, frameHeight = 768;
-
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-
     static void Draw(float e) {
-        frameTime = 215000.0;
-        sectionStartTime = (float)(frameTime - e);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DrawCreditsScene();
-        glFinish();
+        DrawInSection(215000.0, e, [] { DrawCreditsScene(); });
     }
-
-    // Pure white pixels in the upper right quarter of the picture band, where the first credits stand.
-    static int WhiteUpperRight() {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        int w = viewport[2] / 2, h = viewport[3] / 2;
-        std::vector<unsigned char> rgb(w * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0] + w, viewport[1] + h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        int white = 0;
-        for (int i = 0; i < w * h; i++)
-            white += rgb[3 * i] == 255 && rgb[3 * i + 1] == 255 && rgb[3 * i + 2] == 255;
-        return white;
-    }
+    // Where the first credits stand.
+    static int WhiteUpperRight() { return CountWhiteUpperQuarter(1); }
 };
 
 // At e = 0 the fog ends at 0, so the corridor is wholly fogged to black and no credit is up.

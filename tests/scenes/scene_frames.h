@@ -1,5 +1,5 @@
-// Helpers for the scene tests that render real frames: reading the picture back and the switches a
-// scene leaves for the next one.
+// Helpers for the scene tests that render real frames: the suite's GL context, reading the picture
+// back and the switches a scene leaves for the next one.
 #pragma once
 
 #include "scenes/scenes.h"
@@ -89,14 +89,51 @@ inline void ExpectSwitches(const GlSwitches& expected) {
     EXPECT_EQ(s.texture2d, expected.texture2d) << "GL_TEXTURE_2D";
 }
 
+// The fixture of a suite that draws scenes: one hidden GL context of Width x Height for all its tests,
+// and the section clock back at its start after each test.
+template <int Width, int Height> class SceneFrames : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(Width, Height)); }
+    static void TearDownTestSuite() { CloseTestGlContext(); }
+    void TearDown() override {
+        sectionOrder = 0;
+        sectionStartTime = 0;
+    }
+
+    // Draws a scene e ms into its section at song time `time`, from the modelview identity, and waits
+    // until it is drawn.
+    template <typename Draw> static void DrawInSection(double time, float e, Draw draw) {
+        frameTime = time;
+        sectionStartTime = (float)(frameTime - e);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        draw();
+        glFinish();
+    }
+};
+
+// Pure white pixels in the upper left (right = 0) or upper right (right = 1) quarter of the picture
+// band, where texts stand.
+inline int CountWhiteUpperQuarter(int right) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    int w = viewport[2] / 2, h = viewport[3] / 2;
+    std::vector<unsigned char> rgb(w * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0] + right * w, viewport[1] + h, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int white = 0;
+    for (int i = 0; i < w * h; i++)
+        white += rgb[3 * i] == 255 && rgb[3 * i + 1] == 255 && rgb[3 * i + 2] == 255;
+    return white;
+}
+
 // A 320 x 240 picture with the real texture set: the fast drawing depends on how the textures look.
-class TexturedFrames : public ::testing::Test {
+class TexturedFrames : public SceneFrames<320, 240> {
   protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenTestGlContext(width, height));
+        SceneFrames::SetUpTestSuite();
         GenerateTextures();
     }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
     static const int width = 320, height = 240;
 };
 

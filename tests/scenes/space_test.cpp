@@ -1,4 +1,5 @@
 // The space scene: the late tilt, the flame flicker and shells, and the state the scene leaves.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -51,15 +51,7 @@ TEST(SpaceValues, FlameWidthFollowsTheTickCountInTenMillisecondSteps) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(CraftFlameWidth(c.ticks, c.offset), c.expected) << c.ticks;
 }
 
-class SpaceFrames : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-    void TearDown() override {
-        sectionOrder = 0;
-        sectionStartTime = 0;
-    }
-};
+using SpaceFrames = SceneFrames<frameWidth, frameHeight>;
 
 // Polygons a drawing call sends through the pipeline, counted in feedback mode with nothing clipped
 // and nothing culled.

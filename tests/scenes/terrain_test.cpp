@@ -1,4 +1,5 @@
 // The terrain scene: its fades and the state it leaves for the next frame.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,7 +9,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -44,19 +44,10 @@ TEST(TerrainFade, RisesJumpsHoldsAndFades) {
     }
 }
 
-class TerrainFrame : public ::testing::Test {
+class TerrainFrame : public SceneFrames<96, 72> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-
-    // Draws one frame at song time 130000, e ms into the section.
     static void Draw(int variant, float e) {
-        frameTime = 130000.0;
-        sectionStartTime = (float)(frameTime - e);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DrawTerrainScene(variant);
-        glFinish();
+        DrawInSection(130000.0, e, [&] { DrawTerrainScene(variant); });
     }
 
     static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }

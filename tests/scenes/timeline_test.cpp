@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/runtime.h"
-#include "tests/support/gl_test.h"
+#include "tests/scenes/scene_frames.h"
 
 namespace {
 
@@ -145,11 +145,7 @@ TEST(RandomUpTo, BelowOneStepGivesZeroWithoutADraw) {
 
 // A whole run with the reference section times of the embedded song, through the real scenes:
 // the rows that record their own start (orders 2, 9, 16, 17) do so inside the scene.
-class TimelineRun : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(64, 48)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-};
+using TimelineRun = SceneFrames<64, 48>;
 
 struct RunCase {
     int order;

@@ -1,4 +1,5 @@
 // The title scene: its camera paths, fades and text windows, on the values and on rendered frames.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -38,18 +38,12 @@ TEST(TitleValues, TextWindowsAreStrict) {
     for (int i = 0; i < 6; i++) EXPECT_EQ(TitleTextLines(times[i]), lines[i]) << "e " << times[i];
 }
 
-class TitleFrames : public ::testing::Test {
+class TitleFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
     void SetUp() override {
         sectionOrder = 0;
         sectionStartTime = 0;
         brightness = 1.0f;
-    }
-    void TearDown() override {
-        sectionOrder = 0;
-        sectionStartTime = 0;
     }
 
     // One frame as the frame driver draws it; the generator state is fixed because the central tuft

@@ -1,11 +1,11 @@
 // The tower scene: the fades of its variants, its own section start and its seeded layout.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <gtest/gtest.h>
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -42,17 +42,11 @@ TEST(TowerValues, FadeByVariant) {
     }
 }
 
-class TowerFrames : public ::testing::Test {
+class TowerFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
     void SetUp() override {
         sectionOrder = 8;
         sectionStartTime = 39179;
-    }
-    void TearDown() override {
-        sectionOrder = 0;
-        sectionStartTime = 0;
     }
 
     std::vector<unsigned char> Render(int order, int variant, double time) {

@@ -1,4 +1,5 @@
 // The walker scene: its camera pitch, the figure's walk and the state it leaves.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -8,7 +9,6 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -34,11 +34,7 @@ TEST(WalkerFigure, EntersAtMinus100AndCrossesTheOriginAfter9600) {
     EXPECT_FLOAT_EQ(WalkerFigureX(9600), 0);
 }
 
-class WalkerFrame : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-};
+using WalkerFrame = SceneFrames<96, 72>;
 
 // The scene never writes brightness: it keeps what the wall scene left.
 TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {

@@ -1,4 +1,5 @@
 // The wall scene: fades, the camera branch, the gate and the state it leaves.
+#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -9,7 +10,6 @@
 #include "base/gl_state.h"
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
@@ -56,18 +56,10 @@ TEST(WallCamera, TiltsUntilExactly8Point6ThenMovesAndTheGateStopsAt8) {
     }
 }
 
-class WallFrame : public ::testing::Test {
+class WallFrame : public SceneFrames<96, 72> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(96, 72)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-
     static void Draw(int variant, float e) {
-        frameTime = 150000.0;
-        sectionStartTime = (float)(frameTime - e);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DrawWallScene(variant);
-        glFinish();
+        DrawInSection(150000.0, e, [&] { DrawWallScene(variant); });
     }
 
     static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }

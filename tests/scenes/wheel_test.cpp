@@ -6,21 +6,14 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
-#include "tests/support/gl_test.h"
 
 namespace {
 
 const int frameWidth = 160;
 const int frameHeight = 120;
 
-class WheelFrames : public ::testing::Test {
+class WheelFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestGlContext(frameWidth, frameHeight)); }
-    static void TearDownTestSuite() { CloseTestGlContext(); }
-    void TearDown() override {
-        sectionOrder = 0;
-        sectionStartTime = 0;
-    }
 
     std::vector<unsigned char> Render(double time, float sectionStart, unsigned randState) {
         sectionOrder = 9;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,6 +258,34 @@ TEST_F(XmrenderTest, DumpsTheEmbeddedModule) {
     std::string bytes = Slurp(dir + "/song.xm");
     ASSERT_EQ(bytes.size(), (size_t)embeddedSongSize);
     EXPECT_EQ(bytes, std::string((const char*)embeddedSong, embeddedSongSize));
+}
+
+// Ctrl+C or a termination request in the middle of a long render removes the partial WAV: a render
+// that stops leaves no file that looks like a finished one, or half of one.
+TEST_F(XmrenderTest, InterruptedRenderLeavesNoFile) {
+    std::string module = WriteModule(SmallModule(), "loop.xm");
+    for (int request : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(request == SIGINT ? "SIGINT" : "SIGTERM");
+        std::string out = dir + "/cut.wav";
+        pid_t child = fork();
+        if (child == 0) {
+            execl(tool.c_str(), "xmrender", "--wav", out.c_str(), "--seconds", "21600", module.c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Six hours take far longer to render than the file takes to appear.
+        for (int waited = 0; waited < 1000 && access((out + ".part").c_str(), F_OK) != 0; waited++)
+            usleep(10000);
+        EXPECT_EQ(access((out + ".part").c_str(), F_OK), 0) << "the render never started";
+        kill(child, request);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending by itself";
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        EXPECT_NE(access(out.c_str(), F_OK), 0);
+        EXPECT_NE(access((out + ".part").c_str(), F_OK), 0);
+    }
 }
 
 } // namespace
