@@ -1,0 +1,938 @@
+// OpenGL 1.1 immediate mode on OpenGL ES 3.0. Everything per vertex happens here on the CPU: the
+// modelview and projection transforms, eye-linear texture generation with the texture matrix, the fog
+// distance, flat shading. The GPU gets clip-space triangles and points with colour, projective texture
+// coordinate and fog distance; one shader does the texture modulation and the fog.
+#include "gles/gles.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+// The OpenGL 1.1 enumerants ES 3.0 does not have.
+enum : unsigned {
+    OldQuads = 0x0007,
+    OldLighting = 0x0B50,
+    OldFog = 0x0B60,
+    OldFogDensity = 0x0B62,
+    OldFogStart = 0x0B63,
+    OldFogEnd = 0x0B64,
+    OldFogMode = 0x0B65,
+    OldExp = 0x0800,
+    OldExp2 = 0x0801,
+    OldShadeModel = 0x0B54,
+    OldFlat = 0x1D00,
+    OldSmooth = 0x1D01,
+    OldMatrixMode = 0x0BA0,
+    OldModelview = 0x1700,
+    OldProjection = 0x1701,
+    OldTexture = 0x1702,
+    OldModelviewMatrix = 0x0BA6,
+    OldProjectionMatrix = 0x0BA7,
+    OldTextureMatrix = 0x0BA8,
+    OldTextureGenS = 0x0C60,
+    OldTextureGenT = 0x0C61,
+    OldUnpackLsbFirst = 0x0CF1,
+    OldVertexArray = 0x8074,
+    OldTextureCoordArray = 0x8078,
+    OldListBit = 0x00020000,
+    OldClientPixelStoreBit = 0x00000001,
+    OldClientVertexArrayBit = 0x00000002,
+};
+
+namespace {
+
+struct Matrix {
+    float m[16]; // column-major, as OpenGL keeps it
+};
+
+// One vertex as the GPU gets it.
+struct GpuVertex {
+    float position[4]; // clip space
+    float colour[4];
+    float texCoord[3]; // s, t, q
+    float fogDistance;
+};
+
+enum BatchKind { BatchTriangles, BatchPoints, BatchWindowPoints };
+
+struct PixelStore {
+    int alignment = 4;
+    int rowLength = 0;
+    int skipRows = 0;
+    int skipPixels = 0;
+    int lsbFirst = 0;
+};
+
+struct ArrayState {
+    int vertexOn = 0;
+    int texCoordOn = 0;
+    int vertexSize = 3, vertexStride = 0;
+    const void* vertexPointer = nullptr;
+    int texCoordSize = 4, texCoordStride = 0;
+    const void* texCoordPointer = nullptr;
+};
+
+struct ListAttrib {
+    unsigned mask;
+    unsigned listBase;
+};
+
+struct ClientAttrib {
+    unsigned mask;
+    PixelStore pixels;
+    ArrayState arrays;
+};
+
+// A bitmap kept in a display list: one byte per pixel, bottom row first.
+struct ListBitmap {
+    int width, height;
+    float xOrigin, yOrigin, xMove, yMove;
+    std::vector<unsigned char> bits;
+};
+
+const int stackDepth = 32;
+
+struct LayerState {
+    Matrix stacks[3][stackDepth];
+    int depth[3] = {0, 0, 0};
+    int matrixMode = 0;
+    int textureMatrixIsIdentity = 1;
+
+    float colour[4] = {1, 1, 1, 1};
+    float texCoord[2] = {0, 0};
+    unsigned shadeModel = OldSmooth;
+    int texture2d = 0, fog = 0, genS = 0, genT = 0, lighting = 0;
+    unsigned fogMode = OldExp;
+    float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    int viewport[4] = {0, 0, 0, 0};
+
+    unsigned primitive = 0;
+    int inBegin = 0;
+    GpuVertex pending[4];
+    int pendingCount = 0;
+
+    std::vector<GpuVertex> batch;
+    int batchKind = BatchTriangles;
+
+    PixelStore pixels;
+    ArrayState arrays;
+    std::vector<ClientAttrib> clientStack;
+    std::vector<ListAttrib> listStack;
+
+    unsigned listBase = 0;
+    unsigned nextList = 1;
+    unsigned compiling = 0;
+    std::vector<ListBitmap> compiled;
+    std::map<unsigned, std::vector<ListBitmap>> lists;
+
+    int rasterValid = 0;
+    float rasterWindow[3] = {0, 0, 0};
+    GpuVertex rasterVertex = {};
+    int maxViewport[2] = {1, 1};
+
+    GLuint program = 0, vertexArray = 0, buffer = 0, defaultTexture = 0;
+    GLint textureOn = -1, fogOn = -1, fogModeLocation = -1, fogParams = -1;
+    int draws = 0;
+};
+
+LayerState* layer = nullptr;
+const char* lastError = "";
+
+const char* vertexSource = R"(#version 300 es
+in vec4 position;
+in vec4 colour;
+in vec3 texCoord;
+in float fogDistance;
+out vec4 vColour;
+out vec3 vTexCoord;
+out float vFogDistance;
+void main() {
+    gl_Position = position;
+    gl_PointSize = 1.0;
+    vColour = colour;
+    vTexCoord = texCoord;
+    vFogDistance = fogDistance;
+}
+)";
+
+// Texturing modulates; fog mixes the colour (not the alpha) towards black, the fog colour we keep.
+const char* fragmentSource = R"(#version 300 es
+precision highp float;
+uniform sampler2D image;
+uniform bool textureOn;
+uniform bool fogOn;
+uniform int fogMode;
+uniform vec3 fogParams;
+in vec4 vColour;
+in vec3 vTexCoord;
+in float vFogDistance;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (textureOn) c *= texture(image, vTexCoord.xy / vTexCoord.z);
+    if (fogOn) {
+        float f;
+        if (fogMode == 0) f = (fogParams.y - vFogDistance) / (fogParams.y - fogParams.x);
+        else if (fogMode == 1) f = exp(-fogParams.z * vFogDistance);
+        else f = exp(-(fogParams.z * vFogDistance) * (fogParams.z * vFogDistance));
+        c.rgb *= clamp(f, 0.0, 1.0);
+    }
+    fragColour = c;
+}
+)";
+
+float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+void SetIdentity(Matrix* matrix) {
+    std::memset(matrix->m, 0, sizeof matrix->m);
+    matrix->m[0] = matrix->m[5] = matrix->m[10] = matrix->m[15] = 1;
+}
+
+int IsIdentity(const Matrix& matrix) {
+    for (int i = 0; i < 16; i++) {
+        if (matrix.m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return 0;
+    }
+    return 1;
+}
+
+Matrix& Current(int mode) {
+    return layer->stacks[mode][layer->depth[mode]];
+}
+
+void Transform(const Matrix& matrix, const float in[4], float out[4]) {
+    const float* m = matrix.m;
+    for (int r = 0; r < 4; r++)
+        out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+}
+
+// The current matrix times the given one, as glMultMatrix does.
+void MultiplyCurrent(const Matrix& right) {
+    Matrix& left = Current(layer->matrixMode);
+    Matrix product;
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 4; r++) {
+            float sum = 0;
+            for (int k = 0; k < 4; k++) sum += left.m[k * 4 + r] * right.m[c * 4 + k];
+            product.m[c * 4 + r] = sum;
+        }
+    }
+    left = product;
+    if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(left);
+}
+
+void MatrixChanged() {
+    if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(Current(2));
+}
+
+// A vertex of the current values at an object-space position; 1 when it lies inside the clip volume.
+int MakeVertex(const float object[4], GpuVertex* vertex) {
+    float eye[4];
+    Transform(Current(0), object, eye);
+    Transform(Current(1), eye, vertex->position);
+    std::memcpy(vertex->colour, layer->colour, sizeof vertex->colour);
+    // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
+    float tex[4] = {layer->genS ? eye[0] : layer->texCoord[0], layer->genT ? eye[1] : layer->texCoord[1], 0,
+                    1};
+    if (!layer->textureMatrixIsIdentity) {
+        float moved[4];
+        Transform(Current(2), tex, moved);
+        std::memcpy(tex, moved, sizeof tex);
+    }
+    vertex->texCoord[0] = tex[0];
+    vertex->texCoord[1] = tex[1];
+    vertex->texCoord[2] = tex[3];
+    vertex->fogDistance = std::fabs(eye[2]);
+    const float* p = vertex->position;
+    return std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3];
+}
+
+void SendBatch() {
+    if (layer->batch.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(layer->batch.size() * sizeof(GpuVertex)), layer->batch.data(),
+                 GL_STREAM_DRAW);
+    int window = layer->batchKind == BatchWindowPoints;
+    // Bitmap pixels are placed in window coordinates over the largest viewport, so that text outside
+    // the picture band is drawn as glBitmap draws it.
+    if (window) glViewport(0, 0, layer->maxViewport[0], layer->maxViewport[1]);
+    glDrawArrays(layer->batchKind == BatchTriangles ? GL_TRIANGLES : GL_POINTS, 0,
+                 (GLsizei)layer->batch.size());
+    if (window) glViewport(layer->viewport[0], layer->viewport[1], layer->viewport[2], layer->viewport[3]);
+    layer->draws++;
+    layer->batch.clear();
+}
+
+void Emit(int kind, const GpuVertex& vertex) {
+    if (kind != layer->batchKind) {
+        SendBatch();
+        layer->batchKind = kind;
+    }
+    layer->batch.push_back(vertex);
+}
+
+// Flat shading takes the colour of the primitive's last vertex, as OpenGL does for quads and triangles.
+void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, const GpuVertex& provoking) {
+    const GpuVertex* corners[3] = {&a, &b, &c};
+    for (const GpuVertex* corner : corners) {
+        GpuVertex vertex = *corner;
+        if (layer->shadeModel == OldFlat) std::memcpy(vertex.colour, provoking.colour, sizeof vertex.colour);
+        Emit(BatchTriangles, vertex);
+    }
+}
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+void SetCap(unsigned cap, int on) {
+    switch (cap) {
+    case GL_BLEND:
+    case GL_CULL_FACE:
+    case GL_DEPTH_TEST:
+        SendBatch();
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+        break;
+    case GL_TEXTURE_2D:
+        if (layer->texture2d != on) SendBatch();
+        layer->texture2d = on;
+        glUniform1i(layer->textureOn, on);
+        break;
+    case OldFog:
+        if (layer->fog != on) SendBatch();
+        layer->fog = on;
+        glUniform1i(layer->fogOn, on);
+        break;
+    case OldTextureGenS:
+        layer->genS = on;
+        break;
+    case OldTextureGenT:
+        layer->genT = on;
+        break;
+    case OldLighting:
+        layer->lighting = on;
+        break; // never switched on by the piece
+    default:
+        break;
+    }
+}
+
+void SetFogUniforms() {
+    int mode = layer->fogMode == GL_LINEAR ? 0 : (layer->fogMode == OldExp ? 1 : 2);
+    glUniform1i(layer->fogModeLocation, mode);
+    glUniform3f(layer->fogParams, layer->fogStart, layer->fogEnd, layer->fogDensity);
+}
+
+int BytesPerPixel(unsigned format) {
+    return format == GL_RGB ? 3 : 4;
+}
+
+// The start of a row of client pixels under the unpack state.
+const unsigned char* UnpackRow(const void* pixels, int width, int row, int bytesPerPixel) {
+    const PixelStore& s = layer->pixels;
+    int rowPixels = s.rowLength > 0 ? s.rowLength : width;
+    int align = s.alignment > 0 ? s.alignment : 1;
+    long rowBytes = ((long)rowPixels * bytesPerPixel + align - 1) / align * align;
+    return (const unsigned char*)pixels + (long)(row + s.skipRows) * rowBytes +
+           (long)s.skipPixels * bytesPerPixel;
+}
+
+// Uploads one level, tightly packed, as RGB when the texture keeps no alpha.
+void UploadLevel(int level, int keepAlpha, int width, int height, const unsigned char* rgba) {
+    std::vector<unsigned char> data;
+    const unsigned char* source = rgba;
+    if (!keepAlpha) {
+        data.resize((size_t)width * height * 3);
+        for (size_t i = 0; i < (size_t)width * height; i++) std::memcpy(&data[i * 3], rgba + i * 4, 3);
+        source = data.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, level, keepAlpha ? GL_RGBA8 : GL_RGB8, width, height, 0,
+                 keepAlpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, source);
+}
+
+// Client pixels of either format as tightly packed RGBA.
+std::vector<unsigned char> UnpackRgba(int width, int height, unsigned format, const void* pixels) {
+    std::vector<unsigned char> rgba((size_t)width * height * 4, 255);
+    int bytes = BytesPerPixel(format);
+    for (int y = 0; y < height; y++) {
+        const unsigned char* row = UnpackRow(pixels, width, y, bytes);
+        for (int x = 0; x < width; x++)
+            std::memcpy(&rgba[((size_t)y * width + x) * 4], row + x * bytes, bytes);
+    }
+    return rgba;
+}
+
+int KeepsAlpha(int internalFormat) {
+    return internalFormat == 4 || internalFormat == GL_RGBA;
+}
+
+void DrawBitmap(const ListBitmap& bitmap) {
+    if (!layer->rasterValid) return;
+    int left = (int)std::floor(layer->rasterWindow[0] - bitmap.xOrigin);
+    int bottom = (int)std::floor(layer->rasterWindow[1] - bitmap.yOrigin);
+    float width = (float)layer->maxViewport[0], height = (float)layer->maxViewport[1];
+    GpuVertex vertex = layer->rasterVertex;
+    vertex.position[2] = layer->rasterWindow[2] * 2 - 1;
+    vertex.position[3] = 1;
+    for (int j = 0; j < bitmap.height; j++) {
+        for (int i = 0; i < bitmap.width; i++) {
+            if (!bitmap.bits[(size_t)j * bitmap.width + i]) continue;
+            vertex.position[0] = (left + i + 0.5f) / width * 2 - 1;
+            vertex.position[1] = (bottom + j + 0.5f) / height * 2 - 1;
+            Emit(BatchWindowPoints, vertex);
+        }
+    }
+    layer->rasterWindow[0] += bitmap.xMove;
+    layer->rasterWindow[1] += bitmap.yMove;
+}
+
+void SetVertexFromArrays(int index) {
+    const ArrayState& a = layer->arrays;
+    if (a.texCoordOn && a.texCoordPointer) {
+        int stride = a.texCoordStride ? a.texCoordStride : a.texCoordSize * (int)sizeof(float);
+        const float* t = (const float*)((const char*)a.texCoordPointer + (long)index * stride);
+        GlesTexCoord2f(t[0], a.texCoordSize > 1 ? t[1] : 0);
+    }
+    if (a.vertexOn && a.vertexPointer) {
+        int stride = a.vertexStride ? a.vertexStride : a.vertexSize * (int)sizeof(float);
+        const float* v = (const float*)((const char*)a.vertexPointer + (long)index * stride);
+        GlesVertex3f(v[0], v[1], a.vertexSize > 2 ? v[2] : 0);
+    }
+}
+
+} // namespace
+
+int GlesInit() {
+    GlesShutdown();
+    layer = new LayerState;
+    for (int mode = 0; mode < 3; mode++) SetIdentity(&layer->stacks[mode][0]);
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vertexShader || !fragmentShader) {
+        if (vertexShader) glDeleteShader(vertexShader);
+        if (fragmentShader) glDeleteShader(fragmentShader);
+        GlesShutdown();
+        lastError = "the OpenGL ES shaders do not compile";
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    const char* names[4] = {"position", "colour", "texCoord", "fogDistance"};
+    for (int i = 0; i < 4; i++) glBindAttribLocation(program, i, names[i]);
+    glLinkProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    layer->program = program;
+    if (!linked) {
+        GlesShutdown();
+        lastError = "the OpenGL ES shaders do not link";
+        return 0;
+    }
+    glUseProgram(program);
+    layer->textureOn = glGetUniformLocation(program, "textureOn");
+    layer->fogOn = glGetUniformLocation(program, "fogOn");
+    layer->fogModeLocation = glGetUniformLocation(program, "fogMode");
+    layer->fogParams = glGetUniformLocation(program, "fogParams");
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+    glUniform1i(layer->textureOn, 0);
+    glUniform1i(layer->fogOn, 0);
+    SetFogUniforms();
+
+    glGenVertexArrays(1, &layer->vertexArray);
+    glBindVertexArray(layer->vertexArray);
+    glGenBuffers(1, &layer->buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
+    const int sizes[4] = {4, 4, 3, 1};
+    const size_t offsets[4] = {offsetof(GpuVertex, position), offsetof(GpuVertex, colour),
+                               offsetof(GpuVertex, texCoord), offsetof(GpuVertex, fogDistance)};
+    for (int i = 0; i < 4; i++) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (const void*)offsets[i]);
+    }
+    // Texture name 0 is an ordinary texture in OpenGL 1.1; here it needs a name of its own.
+    glGenTextures(1, &layer->defaultTexture);
+    glBindTexture(GL_TEXTURE_2D, layer->defaultTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, layer->maxViewport);
+    glGetIntegerv(GL_VIEWPORT, layer->viewport);
+    layer->draws = 0;
+    return 1;
+}
+
+void GlesShutdown() {
+    if (!layer) return;
+    if (layer->program) glDeleteProgram(layer->program);
+    if (layer->buffer) glDeleteBuffers(1, &layer->buffer);
+    if (layer->vertexArray) glDeleteVertexArrays(1, &layer->vertexArray);
+    if (layer->defaultTexture) glDeleteTextures(1, &layer->defaultTexture);
+    delete layer;
+    layer = nullptr;
+}
+
+const char* GlesError() {
+    return lastError;
+}
+
+void GlesFlushBatch() {
+    SendBatch();
+}
+
+int GlesDrawCount() {
+    return layer->draws;
+}
+
+void GlesBegin(unsigned mode) {
+    layer->primitive = mode;
+    layer->inBegin = 1;
+    layer->pendingCount = 0;
+}
+
+void GlesEnd() {
+    layer->inBegin = 0;
+    layer->pendingCount = 0;
+}
+
+void GlesVertex3f(float x, float y, float z) {
+    if (!layer->inBegin) return;
+    const float object[4] = {x, y, z, 1};
+    GpuVertex& vertex = layer->pending[layer->pendingCount++];
+    MakeVertex(object, &vertex);
+    const GpuVertex* p = layer->pending;
+    if (layer->primitive == GL_POINTS) {
+        Emit(BatchPoints, p[0]);
+        layer->pendingCount = 0;
+    } else if (layer->primitive == GL_TRIANGLES && layer->pendingCount == 3) {
+        EmitTriangle(p[0], p[1], p[2], p[2]);
+        layer->pendingCount = 0;
+    } else if (layer->primitive == OldQuads && layer->pendingCount == 4) {
+        EmitTriangle(p[0], p[1], p[2], p[3]);
+        EmitTriangle(p[0], p[2], p[3], p[3]);
+        layer->pendingCount = 0;
+    } else if (layer->pendingCount == 4) {
+        layer->pendingCount = 0; // a mode the piece never draws: nothing
+    }
+}
+
+void GlesColor3f(float red, float green, float blue) {
+    layer->colour[0] = Clamp01(red);
+    layer->colour[1] = Clamp01(green);
+    layer->colour[2] = Clamp01(blue);
+    layer->colour[3] = 1;
+}
+
+void GlesColor3fv(const float* v) {
+    GlesColor3f(v[0], v[1], v[2]);
+}
+
+// Integer components map their whole range onto -1..1.
+void GlesColor3i(int red, int green, int blue) {
+    const double scale = 1.0 / 2147483647.0;
+    GlesColor3f((float)(red * scale), (float)(green * scale), (float)(blue * scale));
+}
+
+void GlesTexCoord2f(float s, float t) {
+    layer->texCoord[0] = s;
+    layer->texCoord[1] = t;
+}
+
+void GlesTexCoord2fv(const float* v) {
+    GlesTexCoord2f(v[0], v[1]);
+}
+
+void GlesMatrixMode(unsigned mode) {
+    if (mode == OldModelview) layer->matrixMode = 0;
+    if (mode == OldProjection) layer->matrixMode = 1;
+    if (mode == OldTexture) layer->matrixMode = 2;
+}
+
+void GlesLoadIdentity() {
+    SetIdentity(&Current(layer->matrixMode));
+    MatrixChanged();
+}
+
+// A full stack or an empty one leaves the matrix as it is, as OpenGL does besides its error.
+void GlesPushMatrix() {
+    int mode = layer->matrixMode;
+    if (layer->depth[mode] + 1 >= stackDepth) return;
+    layer->stacks[mode][layer->depth[mode] + 1] = layer->stacks[mode][layer->depth[mode]];
+    layer->depth[mode]++;
+}
+
+void GlesPopMatrix() {
+    int mode = layer->matrixMode;
+    if (layer->depth[mode] == 0) return;
+    layer->depth[mode]--;
+    MatrixChanged();
+}
+
+void GlesTranslatef(float x, float y, float z) {
+    Matrix t;
+    SetIdentity(&t);
+    t.m[12] = x;
+    t.m[13] = y;
+    t.m[14] = z;
+    MultiplyCurrent(t);
+}
+
+void GlesScalef(float x, float y, float z) {
+    Matrix s;
+    SetIdentity(&s);
+    s.m[0] = x;
+    s.m[5] = y;
+    s.m[10] = z;
+    MultiplyCurrent(s);
+}
+
+void GlesRotatef(float angle, float x, float y, float z) {
+    float length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0) return;
+    x /= length;
+    y /= length;
+    z /= length;
+    float radians = angle * 3.14159265358979323846f / 180.0f;
+    float c = std::cos(radians), s = std::sin(radians), k = 1 - c;
+    Matrix r;
+    SetIdentity(&r);
+    r.m[0] = x * x * k + c;
+    r.m[1] = y * x * k + z * s;
+    r.m[2] = x * z * k - y * s;
+    r.m[4] = x * y * k - z * s;
+    r.m[5] = y * y * k + c;
+    r.m[6] = y * z * k + x * s;
+    r.m[8] = x * z * k + y * s;
+    r.m[9] = y * z * k - x * s;
+    r.m[10] = z * z * k + c;
+    MultiplyCurrent(r);
+}
+
+void GlesRotated(double angle, double x, double y, double z) {
+    GlesRotatef((float)angle, (float)x, (float)y, (float)z);
+}
+
+// GLU's perspective, computed in double and multiplied in as single precision.
+void GlesPerspective(double fovy, double aspect, double zNear, double zFar) {
+    double radians = fovy / 2 * 3.14159265358979323846 / 180;
+    double deltaZ = zFar - zNear;
+    double sine = std::sin(radians);
+    if (deltaZ == 0 || sine == 0 || aspect == 0) return;
+    double cotangent = std::cos(radians) / sine;
+    Matrix p;
+    SetIdentity(&p);
+    p.m[0] = (float)(cotangent / aspect);
+    p.m[5] = (float)cotangent;
+    p.m[10] = (float)(-(zFar + zNear) / deltaZ);
+    p.m[11] = -1;
+    p.m[14] = (float)(-2 * zNear * zFar / deltaZ);
+    p.m[15] = 0;
+    MultiplyCurrent(p);
+}
+
+void GlesEnable(unsigned cap) {
+    SetCap(cap, 1);
+}
+
+void GlesDisable(unsigned cap) {
+    SetCap(cap, 0);
+}
+
+void GlesShadeModel(unsigned mode) {
+    if (mode == OldFlat || mode == OldSmooth) layer->shadeModel = mode;
+}
+
+void GlesHint(unsigned, unsigned) {} // ES interpolates with perspective correction anyway
+
+void GlesBlendFunc(unsigned source, unsigned destination) {
+    SendBatch();
+    glBlendFunc(source, destination);
+}
+
+void GlesDepthFunc(unsigned func) {
+    SendBatch();
+    glDepthFunc(func);
+}
+
+void GlesFogf(unsigned name, float value) {
+    SendBatch();
+    if (name == OldFogStart) layer->fogStart = value;
+    if (name == OldFogEnd) layer->fogEnd = value;
+    if (name == OldFogDensity) layer->fogDensity = value;
+    if (name == OldFogMode) layer->fogMode = (unsigned)value;
+    SetFogUniforms();
+}
+
+void GlesFogi(unsigned name, int value) {
+    GlesFogf(name, (float)value);
+}
+
+void GlesGetFloatv(unsigned name, float* values) {
+    int mode = name == OldModelviewMatrix
+                   ? 0
+                   : (name == OldProjectionMatrix ? 1 : (name == OldTextureMatrix ? 2 : -1));
+    if (mode >= 0) {
+        std::memcpy(values, Current(mode).m, sizeof(Matrix::m));
+        return;
+    }
+    glGetFloatv(name, values);
+}
+
+void GlesGetIntegerv(unsigned name, int* values) {
+    if (name == OldShadeModel) {
+        *values = (int)layer->shadeModel;
+    } else if (name == OldMatrixMode) {
+        *values = (int)(OldModelview + layer->matrixMode);
+    } else {
+        glGetIntegerv(name, values);
+    }
+}
+
+void GlesClear(unsigned mask) {
+    SendBatch();
+    glClear(mask);
+}
+
+void GlesClearColor(float red, float green, float blue, float alpha) {
+    glClearColor(red, green, blue, alpha);
+}
+
+void GlesClearDepth(double depth) {
+    glClearDepthf((float)depth);
+}
+
+void GlesViewport(int x, int y, int width, int height) {
+    SendBatch();
+    const int v[4] = {x, y, width, height};
+    std::memcpy(layer->viewport, v, sizeof v);
+    glViewport(x, y, width, height);
+}
+
+void GlesFlush() {
+    SendBatch();
+    glFlush();
+}
+
+void GlesReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels) {
+    SendBatch();
+    glReadPixels(x, y, width, height, format, type, pixels);
+}
+
+void GlesGenTextures(int count, unsigned* names) {
+    glGenTextures(count, names);
+}
+
+void GlesBindTexture(unsigned target, unsigned name) {
+    SendBatch();
+    glBindTexture(target, name ? name : layer->defaultTexture);
+}
+
+void GlesTexImage2D(unsigned target, int level, int internalFormat, int width, int height, int,
+                    unsigned format, unsigned, const void* pixels) {
+    if (target != GL_TEXTURE_2D || width <= 0 || height <= 0 || !pixels) return;
+    SendBatch();
+    std::vector<unsigned char> rgba = UnpackRgba(width, height, format, pixels);
+    UploadLevel(level, KeepsAlpha(internalFormat), width, height, rgba.data());
+}
+
+void GlesTexParameteri(unsigned target, unsigned name, int value) {
+    SendBatch();
+    glTexParameteri(target, name, value);
+}
+
+// GLU's mipmaps of a power-of-two image: each level halves the one above with the rounded mean of
+// 2 x 2 pixels (of 2 once one side is down to 1).
+int GlesBuild2DMipmaps(unsigned target, int internalFormat, int width, int height, unsigned format, unsigned,
+                       const void* pixels) {
+    if (target != GL_TEXTURE_2D || width <= 0 || height <= 0 || !pixels) return 100901; // GLU_INVALID_VALUE
+    SendBatch();
+    std::vector<unsigned char> level = UnpackRgba(width, height, format, pixels);
+    int keepAlpha = KeepsAlpha(internalFormat);
+    for (int index = 0;; index++) {
+        UploadLevel(index, keepAlpha, width, height, level.data());
+        if (width == 1 && height == 1) break;
+        int nextWidth = width > 1 ? width / 2 : 1, nextHeight = height > 1 ? height / 2 : 1;
+        int stepX = width > 1 ? 1 : 0, stepY = height > 1 ? 1 : 0;
+        std::vector<unsigned char> next((size_t)nextWidth * nextHeight * 4);
+        for (int y = 0; y < nextHeight; y++) {
+            for (int x = 0; x < nextWidth; x++) {
+                const unsigned char* a = &level[((size_t)(y * 2) * width + x * 2) * 4];
+                const unsigned char* b = a + stepX * 4;
+                const unsigned char* c = a + (size_t)stepY * width * 4;
+                const unsigned char* d = c + stepX * 4;
+                for (int k = 0; k < 4; k++) {
+                    int sum = stepX && stepY ? (a[k] + b[k] + c[k] + d[k] + 2) / 4 : (a[k] + d[k] + 1) / 2;
+                    next[((size_t)y * nextWidth + x) * 4 + k] = (unsigned char)sum;
+                }
+            }
+        }
+        level.swap(next);
+        width = nextWidth;
+        height = nextHeight;
+    }
+    return 0;
+}
+
+void GlesPixelStorei(unsigned name, int value) {
+    PixelStore& s = layer->pixels;
+    switch (name) {
+    case GL_UNPACK_ALIGNMENT:
+        s.alignment = value;
+        break;
+    case GL_UNPACK_ROW_LENGTH:
+        s.rowLength = value;
+        break;
+    case GL_UNPACK_SKIP_ROWS:
+        s.skipRows = value;
+        break;
+    case GL_UNPACK_SKIP_PIXELS:
+        s.skipPixels = value;
+        break;
+    case OldUnpackLsbFirst:
+        s.lsbFirst = value;
+        break;
+    default:
+        glPixelStorei(name, value);
+        break; // packing for glReadPixels
+    }
+}
+
+void GlesEnableClientState(unsigned array) {
+    if (array == OldVertexArray) layer->arrays.vertexOn = 1;
+    if (array == OldTextureCoordArray) layer->arrays.texCoordOn = 1;
+}
+
+void GlesDisableClientState(unsigned array) {
+    if (array == OldVertexArray) layer->arrays.vertexOn = 0;
+    if (array == OldTextureCoordArray) layer->arrays.texCoordOn = 0;
+}
+
+void GlesVertexPointer(int size, unsigned, int stride, const void* pointer) {
+    layer->arrays.vertexSize = size;
+    layer->arrays.vertexStride = stride;
+    layer->arrays.vertexPointer = pointer;
+}
+
+void GlesTexCoordPointer(int size, unsigned, int stride, const void* pointer) {
+    layer->arrays.texCoordSize = size;
+    layer->arrays.texCoordStride = stride;
+    layer->arrays.texCoordPointer = pointer;
+}
+
+void GlesDrawArrays(unsigned mode, int first, int count) {
+    if (!layer->arrays.vertexOn || first < 0 || count <= 0) return;
+    GlesBegin(mode);
+    for (int i = first; i < first + count; i++) SetVertexFromArrays(i);
+    GlesEnd();
+}
+
+unsigned GlesGenLists(int range) {
+    if (range <= 0) return 0;
+    unsigned base = layer->nextList;
+    layer->nextList += (unsigned)range;
+    return base;
+}
+
+void GlesDeleteLists(unsigned list, int range) {
+    for (int i = 0; i < range; i++) layer->lists.erase(list + (unsigned)i);
+}
+
+void GlesNewList(unsigned list, unsigned) {
+    layer->compiling = list;
+    layer->compiled.clear();
+}
+
+void GlesEndList() {
+    if (layer->compiling) layer->lists[layer->compiling] = layer->compiled;
+    layer->compiling = 0;
+    layer->compiled.clear();
+}
+
+// The bitmap is read with the unpack state of now, rows of whole bytes from the bottom up.
+void GlesBitmap(int width, int height, float xOrigin, float yOrigin, float xMove, float yMove,
+                const unsigned char* bitmap) {
+    ListBitmap b = {width > 0 ? width : 0, height > 0 ? height : 0, xOrigin, yOrigin, xMove, yMove, {}};
+    b.bits.resize((size_t)b.width * b.height);
+    if (bitmap) {
+        const PixelStore& s = layer->pixels;
+        int rowBits = s.rowLength > 0 ? s.rowLength : b.width;
+        int align = s.alignment > 0 ? s.alignment : 1;
+        long rowBytes = ((rowBits + 7) / 8 + align - 1) / align * align;
+        for (int j = 0; j < b.height; j++) {
+            for (int i = 0; i < b.width; i++) {
+                long bit = s.skipPixels + i;
+                unsigned char byte = bitmap[(long)(j + s.skipRows) * rowBytes + bit / 8];
+                int shift = s.lsbFirst ? (int)(bit % 8) : 7 - (int)(bit % 8);
+                b.bits[(size_t)j * b.width + i] = (byte >> shift) & 1;
+            }
+        }
+    }
+    if (layer->compiling)
+        layer->compiled.push_back(b);
+    else
+        DrawBitmap(b);
+}
+
+void GlesCallLists(int count, unsigned type, const void* lists) {
+    if (type != GL_UNSIGNED_BYTE || !lists) return;
+    for (int i = 0; i < count; i++) {
+        auto found = layer->lists.find(layer->listBase + ((const unsigned char*)lists)[i]);
+        if (found == layer->lists.end()) continue;
+        for (const ListBitmap& bitmap : found->second) DrawBitmap(bitmap);
+    }
+}
+
+void GlesListBase(unsigned base) {
+    layer->listBase = base;
+}
+
+// The raster position keeps the colour, texture coordinate and fog distance of now, as a vertex would.
+void GlesRasterPos3f(float x, float y, float z) {
+    const float object[4] = {x, y, z, 1};
+    GpuVertex& v = layer->rasterVertex;
+    layer->rasterValid = MakeVertex(object, &v);
+    if (!layer->rasterValid) return;
+    const int* view = layer->viewport;
+    for (int k = 0; k < 2; k++)
+        layer->rasterWindow[k] = view[k] + (v.position[k] / v.position[3] + 1) * 0.5f * view[k + 2];
+    layer->rasterWindow[2] = (v.position[2] / v.position[3] + 1) * 0.5f;
+}
+
+// Only the list base is kept: the one group the piece saves.
+void GlesPushAttrib(unsigned mask) {
+    layer->listStack.push_back({mask, layer->listBase});
+}
+
+void GlesPopAttrib() {
+    if (layer->listStack.empty()) return;
+    if (layer->listStack.back().mask & OldListBit) layer->listBase = layer->listStack.back().listBase;
+    layer->listStack.pop_back();
+}
+
+void GlesPushClientAttrib(unsigned mask) {
+    layer->clientStack.push_back({mask, layer->pixels, layer->arrays});
+}
+
+void GlesPopClientAttrib() {
+    if (layer->clientStack.empty()) return;
+    const ClientAttrib& saved = layer->clientStack.back();
+    if (saved.mask & OldClientPixelStoreBit) layer->pixels = saved.pixels;
+    if (saved.mask & OldClientVertexArrayBit) layer->arrays = saved.arrays;
+    layer->clientStack.pop_back();
+}

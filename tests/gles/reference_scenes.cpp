@@ -1,0 +1,26 @@
+// The scenes through the system's OpenGL.
+#include "tests/gles/gles_scenes.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <array>
+#include <cstddef>
+
+namespace {
+#include "tests/gles/gles_scenes.inc"
+static_assert(sizeof scenes / sizeof scenes[0] == glesSceneCount);
+static_assert(sceneWidth == glesSceneWidth && sceneHeight == glesSceneHeight);
+} // namespace
+
+const char* GlesSceneName(int index) {
+    return scenes[index].name;
+}
+
+std::vector<unsigned char> DrawReferenceScene(int index) {
+    scenes[index].draw();
+    std::vector<unsigned char> pixels((std::size_t)sceneWidth * sceneHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, sceneWidth, sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
