@@ -9,7 +9,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows clean
+.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps clean
 
 all: build
 
@@ -78,6 +78,12 @@ windows: deps $(BUILD)/CMakeCache.txt
 test-windows: build windows
 	@./tools/install-deps.sh wine wine64 xvfb xauth python3
 	./tools/test-windows.sh $(BUILD) $(WINDOWS_BUILD)
+
+# The browser build's tools: emscripten and chromium, and SDL2 and FreeType built for WebAssembly from
+# Debian's sources into $(WEB_DEPS), which clean leaves because it is slow to make.
+WEB_DEPS ?= build-web-deps
+web-deps:
+	@./tools/install-deps.sh web $(WEB_DEPS)
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows build-windows32

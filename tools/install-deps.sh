@@ -1,8 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need; does nothing when all are there.
 # Extra package names may be passed as arguments (the sanitizer and fuzzing targets add clang).
+# `install-deps.sh web FOLDER` is the browser build's: emscripten and chromium, then SDL2 and FreeType
+# built for WebAssembly into FOLDER (tools/web-deps.sh).
 set -e
-packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+if [ "$1" = web ]; then
+    "$0" emscripten chromium dpkg-dev python3 xz-utils
+    exec "$(dirname "$0")/web-deps.sh" "$2"
+fi
+packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri
 libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg $*"
 missing=""
 for p in $packages; do
