@@ -14,14 +14,12 @@
 // The OpenGL 1.1 enumerants ES 3.0 does not have.
 enum : unsigned {
     OldQuads = 0x0007,
-    OldLighting = 0x0B50,
     OldFog = 0x0B60,
     OldFogDensity = 0x0B62,
     OldFogStart = 0x0B63,
     OldFogEnd = 0x0B64,
     OldFogMode = 0x0B65,
     OldExp = 0x0800,
-    OldExp2 = 0x0801,
     OldShadeModel = 0x0B54,
     OldFlat = 0x1D00,
     OldSmooth = 0x1D01,
@@ -104,7 +102,7 @@ struct LayerState {
     float colour[4] = {1, 1, 1, 1};
     float texCoord[2] = {0, 0};
     unsigned shadeModel = OldSmooth;
-    int texture2d = 0, fog = 0, genS = 0, genT = 0, lighting = 0;
+    int texture2d = 0, fog = 0, genS = 0, genT = 0;
     unsigned fogMode = OldExp;
     float fogStart = 0, fogEnd = 1, fogDensity = 1;
     int viewport[4] = {0, 0, 0, 0};
@@ -325,10 +323,7 @@ void SetCap(unsigned cap, int on) {
     case OldTextureGenT:
         layer->genT = on;
         break;
-    case OldLighting:
-        layer->lighting = on;
-        break; // never switched on by the piece
-    default:
+    default: // GL_LIGHTING among them: the program only ever switches it off
         break;
     }
 }

@@ -18,9 +18,5 @@ const char* GlesSceneName(int index) {
 }
 
 std::vector<unsigned char> DrawReferenceScene(int index) {
-    scenes[index].draw();
-    std::vector<unsigned char> pixels((std::size_t)sceneWidth * sceneHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, sceneWidth, sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return DrawAndRead(index);
 }
