@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <thread>
 
+// The devices keep their byte counts (and the clock its start time) in 64-bit atomics that the main
+// thread reads while the mixer thread or the sound card moves them on: single instructions on 32-bit
+// processors too, never a lock the sound card's thread could wait on.
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free);
+
 struct AudioDevice {
     int kind;                                    // a DeviceKind
     const char* name;                            // "sdl" (or "waveout"), "clock" or "manual", for messages

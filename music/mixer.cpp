@@ -198,9 +198,6 @@ static uint64_t MixRamp(const int16_t* data, float* out, int count, uint64_t pos
 
 // Puts a voice that ran past its boundary back inside its loop, or stops it; 0 when it stopped.
 static int WrapVoice(Voice* voice, const Sample* sample, uint64_t* position) {
-    uint64_t start = (uint64_t)sample->loopStart << 32;
-    uint64_t end = ((uint64_t)sample->loopStart + sample->loopLength) << 32;
-    uint64_t length = (uint64_t)sample->loopLength << 32;
     if (sample->loopLength == 0 || (sample->loopMode != LoopForward && sample->loopMode != LoopPingPong)) {
         voice->sample = nullptr;
         *position = 0;
@@ -214,27 +211,44 @@ static int WrapVoice(Voice* voice, const Sample* sample, uint64_t* position) {
         *position = ((uint64_t)integer << 32) | (uint32_t)*position;
         return 1;
     }
-    // Ping-pong: reflect at the ends (one unit short of the mirror image) until inside. Two reflections
-    // move the position by twice the loop length, so whole rounds are taken off first.
+    // Ping-pong: the position folds back and forth between the loop ends, one frame unit short of the
+    // mirror image at each turn. Two turns move it by twice the loop length, so only the remainder of
+    // the distance past the boundary by that period matters. The boundaries are whole frames, so the
+    // remainder is taken over whole frames and the fraction rides along (mirrored on each turn); the
+    // whole frames fit 64 bits on every target, where the 32.32 period would not (loops of 2^31 frames).
     // Moving backward by a large step can take the position below zero; it wraps as an unsigned
     // 32.32 number, so it is read back as signed (sample positions stay far below 2^31 frames).
-    __int128 p = voice->direction == DirectionBackward ? (__int128)(int64_t)*position : (__int128)*position;
-    __int128 period = (__int128)length * 2;
-    if (voice->direction == DirectionForward && p >= (__int128)end) p -= ((p - end) / period) * period;
-    if (voice->direction == DirectionBackward && p < (__int128)start)
-        p += ((start - p - 1) / period) * period;
-    for (;;) {
-        if (voice->direction == DirectionForward) {
-            if (p < (__int128)end) break;
-            p = 2 * (__int128)end - p - 1;
+    int64_t loopStart = sample->loopStart;
+    int64_t loopEnd = loopStart + sample->loopLength;
+    uint64_t period = (uint64_t)sample->loopLength * 2;
+    uint32_t fraction = (uint32_t)*position;
+    int64_t whole =
+        voice->direction == DirectionBackward ? (int64_t)*position >> 32 : (int64_t)(*position >> 32);
+    int64_t turned; // the whole frames after the folding
+    if (voice->direction == DirectionForward) {
+        if (whole < loopEnd) return 1;
+        uint64_t past = (uint64_t)(whole - loopEnd) % period; // frames past the end since the last round
+        if (past < sample->loopLength) {
+            turned = loopEnd - 1 - (int64_t)past;
+            fraction = ~fraction;
             voice->direction = DirectionBackward;
         } else {
-            if (p >= (__int128)start) break;
-            p = 2 * (__int128)start - p - 1;
+            turned = loopStart + (int64_t)(past - sample->loopLength);
+        }
+    } else {
+        if (whole >= loopStart) return 1;
+        // One unit before the start counts as zero: the whole frames below it and the mirrored fraction.
+        uint64_t past = (uint64_t)(loopStart - whole - 1) % period;
+        if (past < sample->loopLength) {
+            turned = loopStart + (int64_t)past;
+            fraction = ~fraction;
             voice->direction = DirectionForward;
+        } else {
+            turned = loopEnd + sample->loopLength - 1 - (int64_t)past;
+            voice->direction = DirectionBackward;
         }
     }
-    *position = (uint64_t)p;
+    *position = ((uint64_t)turned << 32) | fraction;
     return 1;
 }
 

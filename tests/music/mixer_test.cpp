@@ -114,6 +114,45 @@ TEST_F(MixerFixture, LargeStepsStayInsideShortLoops) {
     }
 }
 
+// Turns of a silent voice (no sample value is read) that lands far outside a ping-pong loop in one
+// frame: several rounds at once, below frame zero, and a loop so long that twice its length in 32.32
+// units no longer fits 64 bits.
+TEST_F(MixerFixture, PingPongFoldsDistantPositionsIntoTheLoop) {
+    struct Case {
+        uint32_t loopStart, loopLength;
+        int direction;
+        uint64_t position, step;
+        uint32_t wantPosition, wantFraction;
+        int wantDirection;
+    };
+    const uint64_t one = (uint64_t)1 << 32;
+    const Case cases[] = {
+        {5, 3, 1, 6 * one + 0x40000000u, 10 * one, 5, 0xBFFFFFFFu, 2}, // 16.25: 8 past, one turn
+        {5, 3, 1, 6 * one + 0x40000000u, 12 * one, 6, 0x40000000u, 1}, // 18.25: 10 past, two turns
+        {0, 3, 2, 0x80000000u, one, 0, 0x7FFFFFFFu, 1},                // -0.5
+        {5, 3, 2, 6 * one + 0x40000000u, 20 * one, 5, 0xBFFFFFFFu, 1}, // -13.75
+        {5, 3, 2, 6 * one + 0x40000000u, 23 * one, 7, 0x40000000u, 2}, // -16.75
+        {0x10000000u, 0x80000010u, 1, 0xFFFFFFF0ull * one + 0x12345678u, 0, 0x2000002Fu, 0xEDCBA987u, 2},
+    };
+    std::vector<float> out(2, 0.0f);
+    data.assign(16, 0);
+    for (const Case& c : cases) {
+        sample = Sample{};
+        sample.data = data.data();
+        sample.length = c.loopStart + c.loopLength;
+        sample.loopMode = LoopPingPong;
+        sample.loopStart = c.loopStart;
+        sample.loopLength = c.loopLength;
+        StartVoice(c.step, 0);
+        Place((uint32_t)(c.position >> 32), (uint32_t)c.position, c.direction);
+        MixVoice(&voice, out.data(), 1);
+        EXPECT_EQ(voice.position, c.wantPosition) << c.loopStart << " " << c.position << " " << c.step;
+        EXPECT_EQ(voice.positionFraction, c.wantFraction) << c.loopStart << " " << c.position;
+        EXPECT_EQ(voice.direction, c.wantDirection) << c.loopStart << " " << c.position;
+        EXPECT_EQ(voice.sample, &sample);
+    }
+}
+
 TEST_F(MixerFixture, VolumeChangesRampOver128Frames) {
     MakeSample(16, 10000, LoopForward, 0, 16);
     StartVoice(0, 0);
