@@ -62,22 +62,28 @@ test-sanitize:
 
 # The Windows build, cross-compiled with mingw-w64: build-windows/tolvarin.exe and xmrender.exe, each
 # one file needing no DLL beyond Windows' own, and the music and texgen suites for Wine. The song is
-# written by the native build's composer. WINDOWS_ARCH=i686 gives the 32-bit build.
-WINDOWS_ARCH ?= x86_64
-WINDOWS_BUILD ?= $(if $(filter i686,$(WINDOWS_ARCH)),build-windows32,build-windows)
-WINDOWS_PACKAGES = g++-mingw-w64-$(subst _,-,$(WINDOWS_ARCH))-posix libstb-dev googletest
+# written by the native build's composer. Where the 32-bit compiler installs, also the 32-bit program
+# in build-windows32 (the two executables only: their suites cannot run under this machine's Wine).
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix libstb-dev googletest
+WINDOWS32_COMPILER = i686-w64-mingw32-g++-posix
+WINDOWS_CMAKE = cmake -S . -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake \
+	-DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer -DTLV_BENCH=OFF
 windows: deps $(BUILD)/CMakeCache.txt
 	@./tools/install-deps.sh $(WINDOWS_PACKAGES)
+	@./tools/install-deps.sh g++-mingw-w64-i686-posix || echo "windows: no 32-bit compiler, 64-bit only"
 	cmake --build $(BUILD) --target composer
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/mingw-w64.cmake -DTLV_WINDOWS_ARCH=$(WINDOWS_ARCH) \
-		-DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer -DTLV_BENCH=OFF > /dev/null
-	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	$(WINDOWS_CMAKE) -B build-windows -DTLV_WINDOWS_ARCH=x86_64 > /dev/null
+	cmake --build build-windows -j$(JOBS)
+	if command -v $(WINDOWS32_COMPILER) > /dev/null; then \
+		$(WINDOWS_CMAKE) -B build-windows32 -DTLV_WINDOWS_ARCH=i686 -DTLV_TESTS=OFF > /dev/null && \
+		cmake --build build-windows32 --target tolvarin xmrender -j$(JOBS); fi
 
-# Runs the Windows build under Wine on a virtual X display and compares it with the native build.
+# Runs the Windows build under Wine on a virtual X display and compares it with the native build; the
+# 32-bit build is checked for what this machine can check without running it.
 test-windows: build windows
 	@./tools/install-deps.sh wine wine64 xvfb xauth python3
-	./tools/test-windows.sh $(BUILD) $(WINDOWS_BUILD)
+	./tools/test-windows.sh $(BUILD) build-windows $$(command -v $(WINDOWS32_COMPILER) > /dev/null && echo build-windows32)
 
 # The browser build's tools: emscripten and chromium, and SDL2 and FreeType built for WebAssembly from
 # Debian's sources into $(WEB_DEPS), which clean leaves because it is slow to make.

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Runs the Windows build under Wine on a virtual X display and holds it against the native build:
-#   tools/test-windows.sh NATIVE_BUILD WINDOWS_BUILD
+#   tools/test-windows.sh NATIVE_BUILD WINDOWS_BUILD [WINDOWS32_BUILD]
 # the music and texgen suites; the texture dump (pixel for pixel); the embedded song's WAV (byte for
-# byte); a short frame capture; and the live program's window, timer clock and Escape.
+# byte); a short frame capture; and the live program's window, timer clock and Escape. Wine cannot run
+# 32-bit programs on this machine, so the 32-bit build is only checked to be there, 32-bit, and to
+# import nothing beyond Windows' own DLLs, as the 64-bit one is.
 set -e
 native=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
+windows32=${3:+$(cd "$3" && pwd)}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # One virtual display for every step, so the live check sees the demo's window.
@@ -30,6 +33,27 @@ fail() {
     echo "FAILED: $1"
     exit 1
 }
+
+# Checks that an executable is a PE file of the given format that imports only Windows' own DLLs
+# (and the C runtime every Windows ships): the program is one file, with nothing to install beside it.
+imports_only_windows() {
+    dump=$(x86_64-w64-mingw32-objdump -p "$1") || fail "$1: not readable"
+    echo "$dump" | grep -q "file format $2" || fail "$1: not $2"
+    dlls=$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr a-z A-Z | sort -u | tr '\n' ' ')
+    for dll in $dlls; do
+        case $dll in
+        GDI32.DLL | GLU32.DLL | KERNEL32.DLL | MSVCRT.DLL | OPENGL32.DLL | USER32.DLL | WINMM.DLL) ;;
+        *) fail "$1 needs $dll" ;;
+        esac
+    done
+    echo "$(basename "$1") ($2) imports $dlls"
+}
+
+step "the executables: one file each, only Windows' own DLLs"
+for exe in tolvarin.exe xmrender.exe; do
+    imports_only_windows "$windows/$exe" pei-x86-64
+    [ -z "$windows32" ] || imports_only_windows "$windows32/$exe" pei-i386
+done
 
 step "music and texgen suites under Wine"
 $wine "$windows/tests/test_music.exe" --gtest_brief=1 || fail "test_music.exe"
