@@ -36,9 +36,13 @@ long long CaptureFramePosition(long long fromFrame, int fps, long long k) {
     return fromFrame + k * captureRate / fps;
 }
 
-unsigned CaptureTicks(long long position) { return (unsigned)(position * 1000 / captureRate); }
+unsigned CaptureTicks(long long position) {
+    return (unsigned)(position * 1000 / captureRate);
+}
 
-static unsigned CaptureTickSource() { return CaptureTicks(tickPosition); }
+static unsigned CaptureTickSource() {
+    return CaptureTicks(tickPosition);
+}
 
 // Pieces no longer than a block, so the output refills every block before the device reaches it
 // again, as the mixer thread would.
@@ -159,11 +163,15 @@ static int StartEncoder(PlatformProcess* encoder, const AppOptions* options, con
                         const std::string& outPath) {
     std::string size = std::to_string(options->width) + "x" + std::to_string(options->height);
     std::string rate = std::to_string(options->fps);
-    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                          "-pixel_format", "rgba", "-video_size", size.c_str(), "-framerate", rate.c_str(),
-                          "-i", "pipe:0", "-i", wavPath.c_str(), "-vf", "vflip", "-c:v", "libx264",
-                          "-pix_fmt", "yuv420p", "-crf", "18", "-c:a", "aac", "-b:a", "192k", "-shortest",
+    // clang-format off
+    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                          "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
+                          "-framerate", rate.c_str(), "-i", "pipe:0",
+                          "-i", wavPath.c_str(),
+                          "-vf", "vflip", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
+                          "-c:a", "aac", "-b:a", "192k", "-shortest",
                           "-f", "mp4", outPath.c_str(), nullptr};
+    // clang-format on
     return PlatformStartProcess(encoder, argv);
 }
 
@@ -213,7 +221,9 @@ static long long RenderAudio(const AppOptions* options, long long fromFrame, std
     return count;
 }
 
-static std::string PartialName(const std::string& path) { return path + ".part"; }
+static std::string PartialName(const std::string& path) {
+    return path + ".part";
+}
 
 // What a capture writes. Each output is written under a partial name and renamed when complete.
 struct CaptureTargets {
@@ -235,7 +245,8 @@ static int CheckTargets(const AppOptions* options, CaptureTargets* targets) {
         std::filesystem::create_directories(targets->framesDir, error);
         if (!CheckWritable(targets->framesDir + "/frame_000000.png.part")) return 2;
     }
-    if (!exportPath.empty() && (!CheckTarget(exportPath) || !CheckWritable(PartialName(exportPath)))) return 2;
+    if (!exportPath.empty() && (!CheckTarget(exportPath) || !CheckWritable(PartialName(exportPath))))
+        return 2;
     if (!wavPath.empty() && (!CheckTarget(wavPath) || !CheckWritable(PartialName(wavPath)))) return 2;
     if (!exportPath.empty() && !PlatformFindProgram("ffmpeg")) {
         std::fprintf(stderr, "tolvarin: --export needs the ffmpeg program, which is not installed\n");

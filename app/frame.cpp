@@ -22,8 +22,10 @@ void RunMessageLoop(AppWindow* window) {
         }
         // The window is never validated, so an empty queue means a paint: one frame per turn.
         // Minimised, nothing is painted and the loop sleeps until something arrives.
-        if (window->active == 0) PlatformWaitMessage();
-        else PaintFrame(window);
+        if (window->active == 0)
+            PlatformWaitMessage();
+        else
+            PaintFrame(window);
     }
 }
 

@@ -6,27 +6,27 @@
 #include <cstring>
 
 void PrintUsage(FILE* out) {
-    std::fputs(
-        "usage: tolvarin [--windowed | --fullscreen] [--start S]\n"
-        "       tolvarin [--frames DIR] [--export FILE.mp4] [--wav FILE.wav]\n"
-        "                [--from S] [--to S] [--fps N] [--size WxH]\n"
-        "       tolvarin --dump-textures DIR\n"
-        "  --windowed            run in a 1024x768 window without asking\n"
-        "  --fullscreen          run full screen at 1024x768 without asking\n"
-        "  --start S             start the live run S seconds into the audio\n"
-        "  --frames DIR          render offline: one PNG per frame, DIR/frame_000000.png ...\n"
-        "  --export FILE.mp4     render offline to H.264 video with AAC audio (needs ffmpeg)\n"
-        "  --wav FILE.wav        render offline: the audio of the same range\n"
-        "  --from S, --to S      the range in seconds of audio (default: the whole piece)\n"
-        "  --fps N               frames per second of the capture (default 60)\n"
-        "  --size WxH            picture size of the capture (default 1024x768)\n"
-        "  --dump-textures DIR   write the texture set and the height map as PNG files, then quit\n"
-        "  --help                show this text\n",
-        out);
+    std::fputs("usage: tolvarin [--windowed | --fullscreen] [--start S]\n"
+               "       tolvarin [--frames DIR] [--export FILE.mp4] [--wav FILE.wav]\n"
+               "                [--from S] [--to S] [--fps N] [--size WxH]\n"
+               "       tolvarin --dump-textures DIR\n"
+               "  --windowed            run in a 1024x768 window without asking\n"
+               "  --fullscreen          run full screen at 1024x768 without asking\n"
+               "  --start S             start the live run S seconds into the audio\n"
+               "  --frames DIR          render offline: one PNG per frame, DIR/frame_000000.png ...\n"
+               "  --export FILE.mp4     render offline to H.264 video with AAC audio (needs ffmpeg)\n"
+               "  --wav FILE.wav        render offline: the audio of the same range\n"
+               "  --from S, --to S      the range in seconds of audio (default: the whole piece)\n"
+               "  --fps N               frames per second of the capture (default 60)\n"
+               "  --size WxH            picture size of the capture (default 1024x768)\n"
+               "  --dump-textures DIR   write the texture set and the height map as PNG files, then quit\n"
+               "  --help                show this text\n",
+               out);
 }
 
 static int Bad(const char* what, const char* value) {
-    std::fprintf(stderr, "tolvarin: %s%s%s\n", what, value != nullptr ? ": " : "", value != nullptr ? value : "");
+    std::fprintf(stderr, "tolvarin: %s%s%s\n", what, value != nullptr ? ": " : "",
+                 value != nullptr ? value : "");
     return OptionsBad;
 }
 
@@ -71,7 +71,7 @@ int ParseOptions(int argc, char** argv, AppOptions* options) {
             continue;
         }
         static const char* const valued[] = {"--dump-textures", "--start", "--frames", "--export", "--wav",
-                                             "--from", "--to", "--fps", "--size"};
+                                             "--from",          "--to",    "--fps",    "--size"};
         int known = 0;
         for (const char* name : valued) known |= std::strcmp(arg, name) == 0;
         if (!known) return Bad("unknown option", arg);
@@ -94,7 +94,8 @@ int ParseOptions(int argc, char** argv, AppOptions* options) {
             if (!ParseSeconds(value, &options->toSeconds)) return Bad("--to takes seconds >= 0", value);
             captureSettings = 1;
         } else if (std::strcmp(arg, "--fps") == 0) {
-            if (ParseCount(value, 1, 1000, &options->fps) != 1) return Bad("--fps takes a whole number from 1 to 1000", value);
+            if (ParseCount(value, 1, 1000, &options->fps) != 1)
+                return Bad("--fps takes a whole number from 1 to 1000", value);
             captureSettings = 1;
         } else if (std::strcmp(arg, "--size") == 0) {
             if (!ParseSize(value, &options->width, &options->height))
@@ -102,10 +103,13 @@ int ParseOptions(int argc, char** argv, AppOptions* options) {
             captureSettings = 1;
         }
     }
-    int capturing = options->framesDir != nullptr || options->exportPath != nullptr || options->wavPath != nullptr;
-    if (captureSettings && !capturing) return Bad("--from, --to, --fps and --size need --frames, --export or --wav", nullptr);
+    int capturing =
+        options->framesDir != nullptr || options->exportPath != nullptr || options->wavPath != nullptr;
+    if (captureSettings && !capturing)
+        return Bad("--from, --to, --fps and --size need --frames, --export or --wav", nullptr);
     if (capturing && options->toSeconds >= 0.0 && options->toSeconds <= options->fromSeconds)
         return Bad("the range is empty: --to must come after --from", nullptr);
-    if (capturing && options->startSeconds > 0.0) return Bad("--start is for the live run; a capture takes --from", nullptr);
+    if (capturing && options->startSeconds > 0.0)
+        return Bad("--start is for the live run; a capture takes --from", nullptr);
     return OptionsRun;
 }

@@ -11,7 +11,9 @@ int keepRunning = 0;
 int wantFullScreen = 0;
 AppWindow* mainWindow = nullptr;
 
-static void ShowError() { PlatformMessageBox("Error ocurred!", " ", BoxOk | BoxIconWarning); }
+static void ShowError() {
+    PlatformMessageBox("Error ocurred!", " ", BoxOk | BoxIconWarning);
+}
 
 int RegisterAppClass() {
     // Loading the GL library plays the part of registering a window class that can hold a context.
@@ -22,7 +24,9 @@ int RegisterAppClass() {
     return 1;
 }
 
-int SetDisplayMode(int width, int height, int bits) { return PlatformSetDisplayMode(width, height, bits); }
+int SetDisplayMode(int width, int height, int bits) {
+    return PlatformSetDisplayMode(width, height, bits);
+}
 
 int CreateAppWindow(AppWindow* window) {
     if (window->fullScreen == 1) {
@@ -117,7 +121,8 @@ int AppMain(const AppOptions* options) {
 
     if (options->screenMode >= 0) {
         window.fullScreen = options->screenMode;
-    } else if (PlatformMessageBox("1024x768 Fullscreen?", "Tolvarin", BoxYesNo | BoxIconQuestion) == BoxResultNo) {
+    } else if (PlatformMessageBox("1024x768 Fullscreen?", "Tolvarin", BoxYesNo | BoxIconQuestion) ==
+               BoxResultNo) {
         window.fullScreen = 0;
     }
 
@@ -133,8 +138,10 @@ int AppMain(const AppOptions* options) {
             ShowError();
             keepRunning = 0;
         } else {
-            if (!InitGlState(&window)) RequestQuit(&window);
-            else RunMessageLoop(&window);
+            if (!InitGlState(&window))
+                RequestQuit(&window);
+            else
+                RunMessageLoop(&window);
             DestroyAppWindow(&window);
         }
         if (!keepRunning) break;

@@ -31,7 +31,7 @@ struct PlatformMessage {
 enum { BoxOk = 0, BoxYesNo = 1, BoxIconQuestion = 0x20, BoxIconWarning = 0x30 };
 enum { BoxResultOk = 1, BoxResultYes = 6, BoxResultNo = 7, BoxResultNone = 0 };
 
-int PlatformInit();                  // 1 when a video driver is up; 0 (with PlatformError) when no display
+int PlatformInit(); // 1 when a video driver is up; 0 (with PlatformError) when no display
 // Before PlatformInit: no display and no sound card are used. Windows are never shown and draw into a
 // buffer of their own size that glReadPixels reads; the sound card is a silent one that still plays at
 // its rate, or the clock stand-in. Capture, the texture dump, tests and benchmarks run this way.
@@ -40,34 +40,34 @@ void PlatformUseOffscreen();
 // size with a current GL context (32-bit colour, 16-bit depth). 0 with PlatformError; the context
 // ends with PlatformDestroyWindow.
 int PlatformOpenOffscreenGl(int width, int height);
-void PlatformShutdown();             // releases the video subsystem
-const char* PlatformError();         // the last failure as one line of text
-int PlatformHeadless();              // 1 on the offscreen or dummy driver: no box can be shown
-int PlatformLoadGl();                // prepares OpenGL for windows; 0 when no GL library is available
+void PlatformShutdown();     // releases the video subsystem
+const char* PlatformError(); // the last failure as one line of text
+int PlatformHeadless();      // 1 on the offscreen or dummy driver: no box can be shown
+int PlatformLoadGl();        // prepares OpenGL for windows; 0 when no GL library is available
 int PlatformMessageBox(const char* text, const char* caption, int flags); // stderr when headless
 
 int PlatformSetDisplayMode(int width, int height, int bits); // 1 when the next window may switch to it
-void PlatformRestoreDisplayMode();   // back to the desktop mode
+void PlatformRestoreDisplayMode();                           // back to the desktop mode
 void PlatformShowCursor(int show);
 
 // The window is created hidden with its size as given; fullScreen uses the mode set above.
 int PlatformCreateWindow(const char* title, int width, int height, int fullScreen);
 int PlatformCreateGlContext(int colorBits, int depthBits); // and makes it current
 void PlatformShowWindow();
-void PlatformDestroyWindow();        // context first, then the window
+void PlatformDestroyWindow(); // context first, then the window
 int PlatformHasWindow();
 void PlatformGetClientSize(int* width, int* height);
-void PlatformSwapBuffers();          // presents the back buffer and pumps pending events
+void PlatformSwapBuffers(); // presents the back buffer and pumps pending events
 
 int PlatformPeekMessage(PlatformMessage* message); // 1 when a message was taken
-void PlatformWaitMessage();          // blocks until a message is waiting
-void PlatformPostQuit();             // queues MsgQuit behind the waiting messages
+void PlatformWaitMessage();                        // blocks until a message is waiting
+void PlatformPostQuit();                           // queues MsgQuit behind the waiting messages
 void PlatformPostMessage(const PlatformMessage* message);
 
 // Escape down now, or pressed since the previous call (the latter is then forgotten).
 int PlatformEscapeDown();
 
-unsigned PlatformTicks();            // milliseconds since start, or the capture clock while set
+unsigned PlatformTicks(); // milliseconds since start, or the capture clock while set
 void PlatformDelay(unsigned ms);
 void PlatformSetTickSource(unsigned (*source)()); // null restores the real clock
 

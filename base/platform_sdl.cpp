@@ -25,7 +25,9 @@ static void SetError(const char* what) {
     std::snprintf(lastError, sizeof lastError, "%s: %s", what, SDL_GetError());
 }
 
-const char* PlatformError() { return lastError; }
+const char* PlatformError() {
+    return lastError;
+}
 
 static int SDLCALL WatchEvents(void*, SDL_Event* event) {
     if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) escapePressed = 1;
@@ -117,8 +119,8 @@ int PlatformMessageBox(const char* text, const char* caption, int flags) {
     }
     // No box can be shown: say it on stderr. A question then takes its "No" answer, so nothing waits
     // for a person who is not there.
-    std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "", caption[0] != ' ' ? ": " : "",
-                 text);
+    std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "",
+                 caption[0] != ' ' ? ": " : "", text);
     return yesNo ? BoxResultNo : BoxResultOk;
 }
 
@@ -128,7 +130,8 @@ int PlatformSetDisplayMode(int width, int height, int bits) {
     fullScreenModeSet = 0;
     if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr) return 0;
     if (closest.w != width || closest.h != height) return 0;
-    if (closest.format != SDL_PIXELFORMAT_UNKNOWN && (int)SDL_BITSPERPIXEL(closest.format) < bits - 8) return 0;
+    if (closest.format != SDL_PIXELFORMAT_UNKNOWN && (int)SDL_BITSPERPIXEL(closest.format) < bits - 8)
+        return 0;
     fullScreenMode = closest;
     fullScreenModeSet = 1;
     return 1;
@@ -140,14 +143,16 @@ void PlatformRestoreDisplayMode() {
     fullScreenModeSet = 0;
 }
 
-void PlatformShowCursor(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void PlatformShowCursor(int show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 int PlatformCreateWindow(const char* title, int width, int height, int fullScreen) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (fullScreen && fullScreenModeSet) flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN;
+    if (fullScreen && fullScreenModeSet)
+        flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN;
     // At the top-left of the desktop, as a full-screen window would be.
-    window = SDL_CreateWindow(title, 0, 0,
-                              width, height, flags);
+    window = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (window == nullptr) {
         SetError("cannot create the window");
         return 0;
@@ -202,7 +207,9 @@ void PlatformDestroyWindow() {
     SDL_FlushEvents(SDL_WINDOWEVENT, SDL_WINDOWEVENT);
 }
 
-int PlatformHasWindow() { return window != nullptr; }
+int PlatformHasWindow() {
+    return window != nullptr;
+}
 
 void PlatformGetClientSize(int* width, int* height) {
     *width = 0;
@@ -221,27 +228,52 @@ static int VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
     switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0d;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_CAPSLOCK: return 0x14;
-    case SDLK_ESCAPE: return 0x1b;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_INSERT: return 0x2d;
-    case SDLK_DELETE: return 0x2e;
-    default: return 0x100 + (int)(key & 0xffff);
+    case SDLK_BACKSPACE:
+        return 0x08;
+    case SDLK_TAB:
+        return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 0x0d;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return 0x12;
+    case SDLK_PAUSE:
+        return 0x13;
+    case SDLK_CAPSLOCK:
+        return 0x14;
+    case SDLK_ESCAPE:
+        return 0x1b;
+    case SDLK_SPACE:
+        return 0x20;
+    case SDLK_PAGEUP:
+        return 0x21;
+    case SDLK_PAGEDOWN:
+        return 0x22;
+    case SDLK_END:
+        return 0x23;
+    case SDLK_HOME:
+        return 0x24;
+    case SDLK_LEFT:
+        return 0x25;
+    case SDLK_UP:
+        return 0x26;
+    case SDLK_RIGHT:
+        return 0x27;
+    case SDLK_DOWN:
+        return 0x28;
+    case SDLK_INSERT:
+        return 0x2d;
+    case SDLK_DELETE:
+        return 0x2e;
+    default:
+        return 0x100 + (int)(key & 0xffff);
     }
 }
 
@@ -308,7 +340,9 @@ void PlatformWaitMessage() {
     SDL_WaitEvent(nullptr);
 }
 
-void PlatformPostMessage(const PlatformMessage* message) { postedMessages.push_back(*message); }
+void PlatformPostMessage(const PlatformMessage* message) {
+    postedMessages.push_back(*message);
+}
 
 void PlatformPostQuit() {
     PlatformMessage quit = {MsgQuit, 0, 0, 0};
@@ -323,10 +357,18 @@ int PlatformEscapeDown() {
     return down;
 }
 
-unsigned PlatformTicks() { return tickSource != nullptr ? tickSource() : SDL_GetTicks(); }
+unsigned PlatformTicks() {
+    return tickSource != nullptr ? tickSource() : SDL_GetTicks();
+}
 
-void PlatformDelay(unsigned ms) { SDL_Delay(ms); }
+void PlatformDelay(unsigned ms) {
+    SDL_Delay(ms);
+}
 
-void PlatformSetTickSource(unsigned (*source)()) { tickSource = source; }
+void PlatformSetTickSource(unsigned (*source)()) {
+    tickSource = source;
+}
 
-void PlatformRaiseThreadPriority() { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL); }
+void PlatformRaiseThreadPriority() {
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+}

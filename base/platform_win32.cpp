@@ -31,7 +31,9 @@ static void SetError(const char* what) {
     std::snprintf(lastError, sizeof lastError, "%s (error %lu)", what, (unsigned long)GetLastError());
 }
 
-const char* PlatformError() { return lastError; }
+const char* PlatformError() {
+    return lastError;
+}
 
 // A GUI program has no console; started from one, its messages still belong there.
 static int AttachParentConsole() {
@@ -55,7 +57,8 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
-            Queue(MsgSize, wParam == SIZE_MAXIMIZED ? SizeMaximized : SizeRestored, LOWORD(lParam), HIWORD(lParam));
+            Queue(MsgSize, wParam == SIZE_MAXIMIZED ? SizeMaximized : SizeRestored, LOWORD(lParam),
+                  HIWORD(lParam));
             return 0;
         }
         break;
@@ -99,7 +102,9 @@ int PlatformInit() {
     return 1;
 }
 
-void PlatformUseOffscreen() { offscreen = 1; }
+void PlatformUseOffscreen() {
+    offscreen = 1;
+}
 
 void PlatformShutdown() {
     if (classRegistered) UnregisterClassA(className, instance);
@@ -108,7 +113,9 @@ void PlatformShutdown() {
     windowMessages.clear();
 }
 
-int PlatformHeadless() { return offscreen; }
+int PlatformHeadless() {
+    return offscreen;
+}
 
 // Registering the class that every window of the program uses.
 int PlatformLoadGl() {
@@ -136,11 +143,12 @@ int PlatformMessageBox(const char* text, const char* caption, int flags) {
         if ((flags & 0xf0) == BoxIconQuestion) type |= MB_ICONQUESTION;
         if ((flags & 0xf0) == BoxIconWarning) type |= MB_ICONWARNING;
         int pressed = MessageBoxA(nullptr, text, caption, type);
-        if (pressed != 0) return pressed == IDYES ? BoxResultYes : pressed == IDNO ? BoxResultNo : BoxResultOk;
+        if (pressed != 0)
+            return pressed == IDYES ? BoxResultYes : pressed == IDNO ? BoxResultNo : BoxResultOk;
     }
     // Offscreen nobody is there to answer: the text goes to stderr and a question takes "No".
-    std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "", caption[0] != ' ' ? ": " : "",
-                 text);
+    std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "",
+                 caption[0] != ' ' ? ": " : "", text);
     return yesNo ? BoxResultNo : BoxResultOk;
 }
 
@@ -160,7 +168,9 @@ void PlatformRestoreDisplayMode() {
     fullScreenModeSet = 0;
 }
 
-void PlatformShowCursor(int show) { ShowCursor(show ? TRUE : FALSE); }
+void PlatformShowCursor(int show) {
+    ShowCursor(show ? TRUE : FALSE);
+}
 
 int PlatformCreateWindow(const char* title, int width, int height, int fullScreen) {
     if (!PlatformLoadGl()) return 0;
@@ -222,8 +232,8 @@ static int CreateOffscreenBuffer(int width, int height) {
     Storage renderbufferStorage = GlFunction<Storage>("glRenderbufferStorage");
     Attach framebufferRenderbuffer = GlFunction<Attach>("glFramebufferRenderbuffer");
     Status checkFramebufferStatus = GlFunction<Status>("glCheckFramebufferStatus");
-    if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer || !renderbufferStorage ||
-        !framebufferRenderbuffer || !checkFramebufferStatus) {
+    if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer ||
+        !renderbufferStorage || !framebufferRenderbuffer || !checkFramebufferStatus) {
         std::snprintf(lastError, sizeof lastError, "the OpenGL driver has no framebuffer objects");
         return 0;
     }
@@ -237,7 +247,8 @@ static int CreateOffscreenBuffer(int width, int height) {
     renderbufferStorage(glRenderbuffer, glDepthComponent16, width, height);
     framebufferRenderbuffer(glFramebuffer, glDepthAttachment, glRenderbuffer, renderbuffers[1]);
     if (checkFramebufferStatus(glFramebuffer) != glFramebufferComplete) {
-        std::snprintf(lastError, sizeof lastError, "cannot make an offscreen buffer of %d x %d", width, height);
+        std::snprintf(lastError, sizeof lastError, "cannot make an offscreen buffer of %d x %d", width,
+                      height);
         return 0;
     }
     glViewport(0, 0, width, height);
@@ -317,7 +328,9 @@ void PlatformDestroyWindow() {
     windowMessages.clear();
 }
 
-int PlatformHasWindow() { return window != nullptr; }
+int PlatformHasWindow() {
+    return window != nullptr;
+}
 
 void PlatformGetClientSize(int* width, int* height) {
     *width = 0;
@@ -352,9 +365,9 @@ void PlatformSwapBuffers() {
 
 int PlatformPeekMessage(PlatformMessage* message) {
     for (;;) {
-        std::deque<PlatformMessage>* queue = !postedMessages.empty()  ? &postedMessages
+        std::deque<PlatformMessage>* queue = !postedMessages.empty()   ? &postedMessages
                                              : !windowMessages.empty() ? &windowMessages
-                                                                        : nullptr;
+                                                                       : nullptr;
         if (queue != nullptr) {
             *message = queue->front();
             queue->pop_front();
@@ -374,7 +387,9 @@ void PlatformWaitMessage() {
     WaitMessage();
 }
 
-void PlatformPostMessage(const PlatformMessage* message) { postedMessages.push_back(*message); }
+void PlatformPostMessage(const PlatformMessage* message) {
+    postedMessages.push_back(*message);
+}
 
 void PlatformPostQuit() {
     PlatformMessage quit = {MsgQuit, 0, 0, 0};
@@ -387,10 +402,18 @@ int PlatformEscapeDown() {
     return down;
 }
 
-unsigned PlatformTicks() { return tickSource != nullptr ? tickSource() : GetTickCount(); }
+unsigned PlatformTicks() {
+    return tickSource != nullptr ? tickSource() : GetTickCount();
+}
 
-void PlatformDelay(unsigned ms) { Sleep(ms); }
+void PlatformDelay(unsigned ms) {
+    Sleep(ms);
+}
 
-void PlatformSetTickSource(unsigned (*source)()) { tickSource = source; }
+void PlatformSetTickSource(unsigned (*source)()) {
+    tickSource = source;
+}
 
-void PlatformRaiseThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL); }
+void PlatformRaiseThreadPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+}

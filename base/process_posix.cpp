@@ -77,4 +77,6 @@ int PlatformFinishProcess(PlatformProcess* process) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int PlatformRenameOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+int PlatformRenameOver(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}

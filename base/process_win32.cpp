@@ -16,7 +16,9 @@ static std::string FindOnPath(const char* name) {
     return found;
 }
 
-int PlatformFindProgram(const char* name) { return !FindOnPath(name).empty(); }
+int PlatformFindProgram(const char* name) {
+    return !FindOnPath(name).empty();
+}
 
 // One argument as CommandLineToArgvW and the C runtime read it back: quoted, with the backslashes
 // before a quote doubled.
@@ -47,7 +49,8 @@ int PlatformStartProcess(PlatformProcess* process, const char* const* argv) {
     std::string program = FindOnPath(argv[0]);
     if (program.empty()) return 0;
     std::string line;
-    for (const char* const* argument = argv; *argument != nullptr; argument++) AppendArgument(&line, *argument);
+    for (const char* const* argument = argv; *argument != nullptr; argument++)
+        AppendArgument(&line, *argument);
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
@@ -61,8 +64,8 @@ int PlatformStartProcess(PlatformProcess* process, const char* const* argv) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION created = {};
-    BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                  nullptr, &startup, &created);
+    BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                  nullptr, nullptr, &startup, &created);
     CloseHandle(readEnd);
     if (!started) {
         CloseHandle(writeEnd);
@@ -78,7 +81,8 @@ int PlatformWriteProcess(PlatformProcess* process, const void* data, size_t size
     const char* bytes = (const char*)data;
     while (size > 0) {
         DWORD piece = size > (1u << 30) ? (1u << 30) : (DWORD)size, written = 0;
-        if (!WriteFile((HANDLE)(INT_PTR)process->input, bytes, piece, &written, nullptr) || written == 0) return 0;
+        if (!WriteFile((HANDLE)(INT_PTR)process->input, bytes, piece, &written, nullptr) || written == 0)
+            return 0;
         bytes += written;
         size -= written;
     }
@@ -103,6 +107,7 @@ int PlatformFinishProcess(PlatformProcess* process) {
 
 int PlatformRenameOver(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
-    errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    errno =
+        GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
     return 0;
 }

@@ -61,8 +61,10 @@ static std::string RowName(const ScheduleRow& row) {
         }
     }
     char name[32];
-    if (variants > 1) std::snprintf(name, sizeof name, "%s.%d", SceneName(row.scene), row.variant);
-    else std::snprintf(name, sizeof name, "%s", SceneName(row.scene));
+    if (variants > 1)
+        std::snprintf(name, sizeof name, "%s.%d", SceneName(row.scene), row.variant);
+    else
+        std::snprintf(name, sizeof name, "%s", SceneName(row.scene));
     return name;
 }
 

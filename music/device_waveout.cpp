@@ -86,7 +86,9 @@ static void WaveSilence() {
 }
 
 // The device reads the buffer in place; the fence orders the refilled blocks before its next reads.
-static void WaveWritten() { std::atomic_thread_fence(std::memory_order_release); }
+static void WaveWritten() {
+    std::atomic_thread_fence(std::memory_order_release);
+}
 
 const AudioDevice soundCardDevice = {DeviceSdl, "waveout",   WaveOpen,     WaveClose,
                                      WaveStart, WaveSilence, WavePosition, WaveWritten};

@@ -42,8 +42,8 @@ struct ScheduleRow {
     int variant; // -1 for the scenes that take no variant
 };
 
-void RunTimeline();                            // reads the song position, draws this frame's scene
-void RunTimelineAt(int order, double time);    // draws the scene for a given song position
+void RunTimeline();                         // reads the song position, draws this frame's scene
+void RunTimelineAt(int order, double time); // draws the scene for a given song position
 
 // A frame at a song position without drawing: the section start it records and every value it leaves
 // for the next frame (brightness, animTime, spinAngle, swayValue), exactly as RunTimelineAt leaves

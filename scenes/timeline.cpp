@@ -162,4 +162,3 @@ float RandomUpTo(float x) {
     if (n <= 0) return 0.0f;
     return (float)(Rand() % n / 1000.0);
 }
-

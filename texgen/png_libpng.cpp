@@ -6,7 +6,9 @@
 #include <vector>
 
 // libpng would print its own lines; a failure is reported once, by WritePng.
-static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 static void PngWarning(png_structp, png_const_charp) {}
 
 int EncodePng(FILE* file, int width, int height, const unsigned char* rgba) {

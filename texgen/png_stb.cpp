@@ -8,7 +8,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-static void WriteToFile(void* context, void* data, int size) { fwrite(data, 1, (size_t)size, (FILE*)context); }
+static void WriteToFile(void* context, void* data, int size) {
+    fwrite(data, 1, (size_t)size, (FILE*)context);
+}
 
 int EncodePng(FILE* file, int width, int height, const unsigned char* rgba) {
     std::vector<unsigned char> rgb((size_t)width * height * 3);

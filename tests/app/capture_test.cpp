@@ -26,9 +26,8 @@ TEST(Capture, FramePositionsFollowTheAudioClock) {
         int fps;
         long long k, position;
     } cases[] = {
-        {0, 60, 0, 0},           {0, 60, 1, 735},        {0, 60, 60, 44100},
-        {0, 24, 1, 1837},        {0, 24, 2, 3675},       {0, 30, 3, 4410},
-        {110250, 60, 2, 111720}, {44100, 7, 7, 88200},
+        {0, 60, 0, 0},    {0, 60, 1, 735},  {0, 60, 60, 44100},      {0, 24, 1, 1837},
+        {0, 24, 2, 3675}, {0, 30, 3, 4410}, {110250, 60, 2, 111720}, {44100, 7, 7, 88200},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptureFramePosition(c.from, c.fps, c.k), c.position) << c.fps << " fps, frame " << c.k;
@@ -49,10 +48,17 @@ std::string Slurp(const std::string& path) {
 
 TEST(Capture, BadValuesAreRefused) {
     const char* bad[] = {
-        "--frames x --fps 0",          "--frames x --size 10x",      "--frames x --size 640x480x",
-        "--frames x --from 5 --to 3",  "--frames x --from -1",       "--wav x.wav --to abc",
-        "--fps 30",                    "--frames /proc/nowhere/here", "--wav /nonexistent-dir/x.wav",
-        "--start 5 --wav x.wav",       "--wav /dev/null",
+        "--frames x --fps 0",
+        "--frames x --size 10x",
+        "--frames x --size 640x480x",
+        "--frames x --from 5 --to 3",
+        "--frames x --from -1",
+        "--wav x.wav --to abc",
+        "--fps 30",
+        "--frames /proc/nowhere/here",
+        "--wav /nonexistent-dir/x.wav",
+        "--start 5 --wav x.wav",
+        "--wav /dev/null",
     };
     for (const char* arguments : bad) EXPECT_EQ(RunTolvarin(arguments), 2) << arguments;
     // Outputs are renamed into place, which must never replace a device.

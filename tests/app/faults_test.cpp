@@ -30,9 +30,10 @@ struct Outcome {
 
 // Runs the built program through the shell, so an environment prefix and ulimit can arrange the fault.
 Outcome RunWithFault(const std::string& arguments, const std::string& setup = "") {
-    std::string errorsPath = fs::temp_directory_path() / ("tolvarin-faults-" + std::to_string(getpid()) + ".err");
-    std::string command = "sh -c '" + setup + " exec " TLV_BUILD_DIR "/tolvarin " + arguments + "' >/dev/null 2>" +
-                          errorsPath;
+    std::string errorsPath =
+        fs::temp_directory_path() / ("tolvarin-faults-" + std::to_string(getpid()) + ".err");
+    std::string command =
+        "sh -c '" + setup + " exec " TLV_BUILD_DIR "/tolvarin " + arguments + "' >/dev/null 2>" + errorsPath;
     int status = std::system(command.c_str());
     std::ifstream in(errorsPath);
     Outcome outcome = {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -49,7 +50,7 @@ int CountOf(const std::string& text, const std::string& part) {
 
 // A scratch directory per test process, removed by the fixture.
 class Faults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tolvarin-faults-" + std::to_string(getpid()));
         fs::remove_all(dir);
@@ -214,8 +215,10 @@ TEST(LiveFaults, WithOrWithoutASoundDeviceThePieceEndsByItself) {
         EXPECT_EQ(watch.timeWentBack, 0) << c.audioDriver;
         EXPECT_EQ(keepRunning, 0);
     }
-    if (saved != nullptr) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (saved != nullptr)
+        setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 // A live run started in bubble variant 2, which writes no brightness, shows the brightness variant 1
@@ -250,8 +253,8 @@ TEST(LiveFaults, RepeatedToggleKeepsTheMusicGoing) {
     script.togglesLeft = 4;
     EXPECT_EQ(RunLive(script, 0.0), 0);
     EXPECT_EQ(watch.togglesLeft, 0);
-    EXPECT_EQ(wantFullScreen, 0); // an even number of presses: windowed again
-    EXPECT_EQ(watch.timeWentBack, 0);   // never restarted
+    EXPECT_EQ(wantFullScreen, 0);                            // an even number of presses: windowed again
+    EXPECT_EQ(watch.timeWentBack, 0);                        // never restarted
     EXPECT_GT(watch.lastTime, watch.timeAtLastToggle + 100); // and still rising after the last press
 }
 
@@ -267,7 +270,7 @@ TEST(LiveFaults, EscapeOrCloseDuringLoadingEndsRightAfterIt) {
         script.escapeAtCall = c.escapeAt;
         script.closeAtCall = c.closeAt;
         EXPECT_EQ(RunLive(script, 0.0), 0) << c.name;
-        EXPECT_EQ(firstFrameDone, 1) << c.name;         // the loading finished
+        EXPECT_EQ(firstFrameDone, 1) << c.name;          // the loading finished
         EXPECT_EQ(watch.callsAfterLoading, 0) << c.name; // and no frame was painted after it
         EXPECT_EQ(keepRunning, 0) << c.name;
     }

@@ -73,7 +73,8 @@ TEST(WindowProc, SizeKeysAndToggle) {
     EXPECT_EQ(viewport[1], 66);
     EXPECT_EQ(viewport[3], 480);
 
-    PlatformMessage down = {MsgKeyDown, 'A', 0, 0}, up = {MsgKeyUp, 'A', 0, 0}, wide = {MsgKeyDown, 0x140, 0, 0};
+    PlatformMessage down = {MsgKeyDown, 'A', 0, 0}, up = {MsgKeyUp, 'A', 0, 0},
+                    wide = {MsgKeyDown, 0x140, 0, 0};
     WindowProc(&window, &down);
     EXPECT_EQ(keys['A'], 1);
     WindowProc(&window, &up);
@@ -93,7 +94,8 @@ TEST(WindowProc, SizeKeysAndToggle) {
     EXPECT_EQ(taken.type, MsgQuit);
     WindowProc(&window, &toggle);
     EXPECT_EQ(wantFullScreen, 0);
-    while (PlatformPeekMessage(&taken)) {}
+    while (PlatformPeekMessage(&taken)) {
+    }
     CloseTestGlContext();
 }
 

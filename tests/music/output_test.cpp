@@ -352,8 +352,10 @@ TEST_P(ThreadedOutputTest, ClockAdvancesAndStopsCleanly) {
         unsetenv("SDL_AUDIODRIVER");
     }
 #endif
-    if (c.opened) EXPECT_STREQ(MusicDeviceName(), c.opened);
-    else EXPECT_TRUE(!strcmp(MusicDeviceName(), "waveout") || !strcmp(MusicDeviceName(), "clock"));
+    if (c.opened)
+        EXPECT_STREQ(MusicDeviceName(), c.opened);
+    else
+        EXPECT_TRUE(!strcmp(MusicDeviceName(), "waveout") || !strcmp(MusicDeviceName(), "clock"));
 
     ASSERT_EQ(MusicPlay(), 1);
     ASSERT_EQ(MusicPlay(), 1);

@@ -71,7 +71,6 @@ TEST(BubbleValues, RiseAndWrap) {
 
 class BubbleFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-
     std::vector<unsigned char> Render(int order, int variant, double time) {
         return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawBubbleScene(variant); });
     }

@@ -14,7 +14,6 @@ const int frameHeight = 120;
 
 class WheelFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-
     std::vector<unsigned char> Render(double time, float sectionStart, unsigned randState) {
         sectionOrder = 9;
         sectionStartTime = sectionStart;

@@ -12,9 +12,10 @@
 
 static std::string TempDir() {
     static std::atomic<int> count{0};
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("texgen_export_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                                 "_" + std::to_string(count++));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("texgen_export_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+         "_" + std::to_string(count++));
     std::filesystem::create_directories(dir);
     return dir.string();
 }

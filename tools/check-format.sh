@@ -1,0 +1,22 @@
+#!/bin/sh
+# Fails, naming the files, when a C++ source has drifted from the committed .clang-format.
+# Usage: check-format.sh [CLANG_FORMAT]; run from anywhere inside the repository.
+format=${1:-clang-format}
+cd "$(dirname "$0")/.." || exit 2
+# Other major versions lay out some constructs differently; the committed layout is clang-format 14's.
+case "$("$format" --version 2>/dev/null)" in
+    *"version 14."*) ;;
+    *) echo "skipped: the layout is checked with clang-format 14"; exit 77 ;;
+esac
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    files=$(git ls-files '*.cpp' '*.h')
+else
+    files=$(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | grep -v '^./build')
+fi
+drift=""
+for f in $files; do
+    "$format" --style=file "$f" | cmp -s - "$f" || drift="$drift $f"
+done
+[ -z "$drift" ] && exit 0
+echo "not formatted with .clang-format (run: clang-format -i FILE):$drift"
+exit 1
