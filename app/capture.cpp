@@ -428,7 +428,7 @@ int RunCapture(const AppOptions* options) {
         capture.options = options;
         capture.fromFrame = fromFrame;
         if (!OpenFrameCapture(&capture)) {
-            if (targets.wavPath.empty()) std::remove(targets.audioFile.c_str());
+            FinishTargets(targets, 0);
             return 1;
         }
         if (!targets.exportPath.empty() &&

@@ -111,6 +111,18 @@ TEST_F(Faults, UnwritableOutputsFailCleanlyAndLeaveNothing) {
     }
 }
 
+TEST_F(Faults, NoOffscreenContextLeavesNoAudio) {
+    // The audio is written before the context is opened; a capture that cannot draw keeps none of it.
+    Outcome outcome = RunWithFault("--frames " + Path("frames") + " --wav " + Path("piece.wav") +
+                                       " --to 1 --fps 2 --size 64x48",
+                                   "SDL_VIDEODRIVER=unknown");
+    EXPECT_EQ(outcome.code, 1) << outcome.errors;
+    EXPECT_EQ(outcome.errors.rfind("tolvarin: cannot open an offscreen OpenGL context", 0), 0u)
+        << outcome.errors;
+    EXPECT_FALSE(fs::exists(Path("piece.wav")));
+    EXPECT_FALSE(fs::exists(Path("piece.wav.part")));
+}
+
 TEST_F(Faults, FfmpegThatDiesLeavesNoVideo) {
     // An ffmpeg on the path that exits at once: the frames written to it go nowhere.
     fs::create_directories(Path("bin"));
