@@ -67,7 +67,8 @@ void PlatformPostMessage(const PlatformMessage* message);
 // Escape down now, or pressed since the previous call (the latter is then forgotten).
 int PlatformEscapeDown();
 
-unsigned PlatformTicks(); // milliseconds since start, or the capture clock while set
+unsigned PlatformTicks();       // milliseconds since start, or the capture clock while set
+unsigned PlatformSystemTicks(); // the system's own milliseconds since start, whatever clock is set
 void PlatformDelay(unsigned ms);
 void PlatformSetTickSource(unsigned (*source)()); // null restores the real clock
 

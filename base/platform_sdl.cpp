@@ -13,7 +13,6 @@ static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
 static SDL_DisplayMode fullScreenMode;
 static int fullScreenModeSet = 0;
-static unsigned (*tickSource)() = nullptr;
 static std::deque<PlatformMessage> postedMessages;
 static char lastError[256] = "";
 
@@ -357,16 +356,12 @@ int PlatformEscapeDown() {
     return down;
 }
 
-unsigned PlatformTicks() {
-    return tickSource != nullptr ? tickSource() : SDL_GetTicks();
+unsigned PlatformSystemTicks() {
+    return SDL_GetTicks();
 }
 
 void PlatformDelay(unsigned ms) {
     SDL_Delay(ms);
-}
-
-void PlatformSetTickSource(unsigned (*source)()) {
-    tickSource = source;
 }
 
 void PlatformRaiseThreadPriority() {

@@ -19,7 +19,6 @@ static HGLRC glContext = nullptr;
 static int windowWidth = 0, windowHeight = 0;
 static int offscreen = 0;
 static int fullScreenModeSet = 0;
-static unsigned (*tickSource)() = nullptr;
 static std::deque<PlatformMessage> postedMessages; // taken first, as the system's own queue does
 static std::deque<PlatformMessage> windowMessages; // what the window procedure translated
 static char lastError[256] = "";
@@ -402,16 +401,12 @@ int PlatformEscapeDown() {
     return down;
 }
 
-unsigned PlatformTicks() {
-    return tickSource != nullptr ? tickSource() : GetTickCount();
+unsigned PlatformSystemTicks() {
+    return GetTickCount();
 }
 
 void PlatformDelay(unsigned ms) {
     Sleep(ms);
-}
-
-void PlatformSetTickSource(unsigned (*source)()) {
-    tickSource = source;
 }
 
 void PlatformRaiseThreadPriority() {
