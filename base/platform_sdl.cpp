@@ -1,44 +1,16 @@
-// The SDL2 backend of the platform layer.
-#include "base/platform.h"
-
-#include <SDL2/SDL.h>
+// The desktop SDL2 backend of the platform layer: driver choice, message boxes, display modes, the
+// window and its OpenGL context.
+#include "base/platform_sdl.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
 static SDL_DisplayMode fullScreenMode;
 static int fullScreenModeSet = 0;
-static std::deque<PlatformMessage> postedMessages;
-static char lastError[256] = "";
-
-// Set from the event watch as soon as SDL sees the key-down, even while the main thread is busy
-// (the loading screen), so a press between two queries is never lost.
-static volatile int escapePressed = 0;
-
-static void SetError(const char* what) {
-    std::snprintf(lastError, sizeof lastError, "%s: %s", what, SDL_GetError());
-}
-
-const char* PlatformError() {
-    return lastError;
-}
-
-static int SDLCALL WatchEvents(void*, SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) escapePressed = 1;
-    return 0;
-}
-
-// Drivers that show nothing: a live run on one of them would play on unseen.
-static int ShowsNothing(const char* driver) {
-    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-           std::strcmp(driver, "evdev") == 0;
-}
-
 // Left to itself, SDL falls back to a driver that shows nothing when it finds no display. Unless a
 // driver was named (SDL_VIDEODRIVER, or the hint a capture sets), only those that can show a window
 // are tried, in SDL's own order. Wayland is left out when it has no socket to look for: trying it
@@ -53,7 +25,7 @@ static void NameDisplayDrivers() {
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
         const char* driver = SDL_GetVideoDriver(i);
-        if (ShowsNothing(driver) || (std::strcmp(driver, "wayland") == 0 && !waylandReachable)) continue;
+        if (SdlShowsNothing(driver) || (std::strcmp(driver, "wayland") == 0 && !waylandReachable)) continue;
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
@@ -64,10 +36,10 @@ int PlatformInit() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     NameDisplayDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        SetError("no display available");
+        SdlSetError("no display available");
         return 0;
     }
-    SDL_AddEventWatch(WatchEvents, nullptr);
+    SDL_AddEventWatch(SdlWatchEvents, nullptr);
     return 1;
 }
 
@@ -75,26 +47,6 @@ void PlatformUseOffscreen() {
     // Hints, so that SDL_VIDEODRIVER and SDL_AUDIODRIVER set by the caller still win.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-}
-
-void PlatformShutdown() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_DelEventWatch(WatchEvents, nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    postedMessages.clear();
-}
-
-int PlatformHeadless() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver == nullptr || ShowsNothing(driver);
-}
-
-int PlatformLoadGl() {
-    if (SDL_GL_LoadLibrary(nullptr) != 0) {
-        SetError("no OpenGL library");
-        return 0;
-    }
-    return 1;
 }
 
 int PlatformMessageBox(const char* text, const char* caption, int flags) {
@@ -153,7 +105,7 @@ int PlatformCreateWindow(const char* title, int width, int height, int fullScree
     // At the top-left of the desktop, as a full-screen window would be.
     window = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (window == nullptr) {
-        SetError("cannot create the window");
+        SdlSetError("cannot create the window");
         return 0;
     }
     if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(window, &fullScreenMode);
@@ -174,11 +126,11 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     glContext = SDL_GL_CreateContext(window);
     if (glContext == nullptr) {
-        SetError("cannot create the OpenGL context");
+        SdlSetError("cannot create the OpenGL context");
         return 0;
     }
     if (SDL_GL_MakeCurrent(window, glContext) != 0) {
-        SetError("cannot make the OpenGL context current");
+        SdlSetError("cannot make the OpenGL context current");
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
         return 0;
@@ -221,149 +173,7 @@ void PlatformSwapBuffers() {
     SDL_PumpEvents();
 }
 
-// Virtual-key codes for the keys that have one; everything else lands above 255.
-static int VirtualKey(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
-    switch (key) {
-    case SDLK_BACKSPACE:
-        return 0x08;
-    case SDLK_TAB:
-        return 0x09;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return 0x0d;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return 0x10;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return 0x11;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return 0x12;
-    case SDLK_PAUSE:
-        return 0x13;
-    case SDLK_CAPSLOCK:
-        return 0x14;
-    case SDLK_ESCAPE:
-        return 0x1b;
-    case SDLK_SPACE:
-        return 0x20;
-    case SDLK_PAGEUP:
-        return 0x21;
-    case SDLK_PAGEDOWN:
-        return 0x22;
-    case SDLK_END:
-        return 0x23;
-    case SDLK_HOME:
-        return 0x24;
-    case SDLK_LEFT:
-        return 0x25;
-    case SDLK_UP:
-        return 0x26;
-    case SDLK_RIGHT:
-        return 0x27;
-    case SDLK_DOWN:
-        return 0x28;
-    case SDLK_INSERT:
-        return 0x2d;
-    case SDLK_DELETE:
-        return 0x2e;
-    default:
-        return 0x100 + (int)(key & 0xffff);
-    }
-}
-
-static int Translate(const SDL_Event& event, PlatformMessage* message) {
-    *message = PlatformMessage{MsgNone, 0, 0, 0};
-    switch (event.type) {
-    case SDL_QUIT:
-        message->type = MsgClose;
-        return 1;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            message->type = MsgClose;
-            return 1;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            message->type = MsgSize;
-            message->param = SizeMinimized;
-            return 1;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            message->type = MsgSize;
-            message->param = event.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SizeMaximized : SizeRestored;
-            PlatformGetClientSize(&message->width, &message->height);
-            return 1;
-        default:
-            return 0;
-        }
-    case SDL_KEYDOWN:
-        if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-            (event.key.keysym.mod & KMOD_ALT)) {
-            if (event.key.repeat) return 0;
-            message->type = MsgToggleScreen;
-            return 1;
-        }
-        message->type = MsgKeyDown;
-        message->param = VirtualKey(event.key.keysym.sym);
-        return 1;
-    case SDL_KEYUP:
-        message->type = MsgKeyUp;
-        message->param = VirtualKey(event.key.keysym.sym);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int PlatformPeekMessage(PlatformMessage* message) {
-    // Posted messages are taken before input, as a Windows message queue takes them.
-    if (!postedMessages.empty()) {
-        *message = postedMessages.front();
-        postedMessages.pop_front();
-        return 1;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (Translate(event, message)) return 1;
-    }
-    return 0;
-}
-
 void PlatformWaitMessage() {
-    if (!postedMessages.empty()) return;
+    if (SdlHasPostedMessage()) return;
     SDL_WaitEvent(nullptr);
-}
-
-void PlatformPostMessage(const PlatformMessage* message) {
-    postedMessages.push_back(*message);
-}
-
-void PlatformPostQuit() {
-    PlatformMessage quit = {MsgQuit, 0, 0, 0};
-    PlatformPostMessage(&quit);
-}
-
-int PlatformEscapeDown() {
-    SDL_PumpEvents();
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    int down = keys[SDL_SCANCODE_ESCAPE] != 0 || escapePressed;
-    escapePressed = 0;
-    return down;
-}
-
-unsigned PlatformSystemTicks() {
-    return SDL_GetTicks();
-}
-
-void PlatformDelay(unsigned ms) {
-    SDL_Delay(ms);
-}
-
-void PlatformRaiseThreadPriority() {
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
 }

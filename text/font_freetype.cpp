@@ -1,10 +1,10 @@
-// The font backend of the Linux build: fontconfig resolves a face name to a bold TrueType file,
-// FreeType renders each code 32..127 as a 1-bit glyph at a pixel size equal to the character height,
-// and each glyph becomes a glBitmap display list.
+// The font backend of the Linux and browser builds: the face finder resolves a face name to a bold
+// TrueType file, FreeType renders each code 32..127 as a 1-bit glyph at a pixel size equal to the character
+// height, and each glyph becomes a glBitmap display list.
 #include "text/font.h"
+#include "text/font_files.h"
 
 #include <GL/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -36,60 +36,20 @@ struct GlyphSet {
 static FT_Library library = nullptr;
 static std::vector<std::unique_ptr<GlyphSet>> glyphCache;
 
-// The file fontconfig picks for a bold face of that family, and whether it is that family (or a
-// metric alias of it) rather than the generic fallback.
-static int MatchFontFile(const char* family, std::string* path, int* index, int* exact) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    int found = 0;
-    *exact = 0;
-    if (match) {
-        FcChar8* file = nullptr;
-        FcChar8* matchedFamily = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            *path = (const char*)file;
-            if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-            found = 1;
-        }
-        // Substitution binds the family and its metric aliases strongly and appends the generic
-        // fallbacks weakly; a match among the strong ones is the face asked for.
-        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
-            FcValue candidate;
-            FcValueBinding binding;
-            for (int i = 0;
-                 FcPatternGetWithBinding(pattern, FC_FAMILY, i, &candidate, &binding) == FcResultMatch; i++)
-                if (binding != FcValueBindingWeak && candidate.type == FcTypeString &&
-                    !strcasecmp((const char*)candidate.u.s, (const char*)matchedFamily)) {
-                    *exact = 1;
-                    break;
-                }
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-// At exit: the cached glyphs, FreeType and fontconfig's own configuration, so that leak checkers
-// see nothing left behind.
+// At exit: the cached glyphs, FreeType and the face finder's own state, so that leak checkers see
+// nothing left behind.
 static void ReleaseFonts() {
     glyphCache.clear();
     if (library) FT_Done_FreeType(library);
     library = nullptr;
-    FcFini();
+    ReleaseFontFiles();
 }
 
 // Opens the bold face for faceName, falling back to a bold sans face with one warning.
 static FT_Face OpenFace(const char* faceName) {
-    static int fontconfigReady = 0;
-    if (!fontconfigReady) {
-        fontconfigReady = FcInit() ? 1 : -1;
+    static int finderReady = 0;
+    if (!finderReady) {
+        finderReady = PrepareFontFiles() ? 1 : -1;
         atexit(ReleaseFonts);
     }
     if (!library && FT_Init_FreeType(&library)) {
@@ -100,7 +60,7 @@ static FT_Face OpenFace(const char* faceName) {
     std::string path;
     int index = 0, exact = 0;
     FT_Face face = nullptr;
-    if (fontconfigReady > 0 && MatchFontFile(faceName, &path, &index, &exact) && exact &&
+    if (finderReady > 0 && FindFontFile(faceName, &path, &index, &exact) && exact &&
         !FT_New_Face(library, path.c_str(), index, &face))
         return face;
     static std::vector<std::string> warned;
@@ -110,7 +70,7 @@ static FT_Face OpenFace(const char* faceName) {
         warned.push_back(faceName);
         fprintf(stderr, "text: no font face \"%s\", using a bold sans face\n", faceName);
     }
-    if (fontconfigReady > 0 && MatchFontFile("sans-serif", &path, &index, &exact) &&
+    if (finderReady > 0 && FindFontFile("sans-serif", &path, &index, &exact) &&
         !FT_New_Face(library, path.c_str(), index, &face))
         return face;
     fprintf(stderr, "text: no usable font face, text is not drawn\n");

@@ -1,0 +1,11 @@
+// What the SDL2 backends (desktop and browser) share, beyond the platform layer itself.
+#pragma once
+
+#include "base/platform.h"
+
+#include <SDL2/SDL.h>
+
+void SdlSetError(const char* what);                  // PlatformError becomes "what: SDL's own error"
+int SDLCALL SdlWatchEvents(void*, SDL_Event* event); // notes Escape the moment SDL sees it
+int SdlShowsNothing(const char* driver);             // offscreen and dummy drivers
+int SdlHasPostedMessage();
