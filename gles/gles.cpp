@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 // The OpenGL 1.1 enumerants ES 3.0 does not have.
@@ -35,7 +36,15 @@ enum : unsigned {
     OldUnpackLsbFirst = 0x0CF1,
     OldVertexArray = 0x8074,
     OldTextureCoordArray = 0x8078,
+    OldLighting = 0x0B50,
+    OldCurrentColor = 0x0B00,
+    OldCurrentBit = 0x00000001,
+    OldViewportBit = 0x00000800,
+    OldTransformBit = 0x00001000,
+    OldEnableBit = 0x00002000,
     OldListBit = 0x00020000,
+    OldTextureBit = 0x00040000,
+    OldScissorBit = 0x00080000,
     OldClientPixelStoreBit = 0x00000001,
     OldClientVertexArrayBit = 0x00000002,
 };
@@ -73,8 +82,36 @@ struct ArrayState {
     const void* texCoordPointer = nullptr;
 };
 
-struct ListAttrib {
+// The switches of glEnable, each kept here so that glPushAttrib can save it.
+struct Enables {
+    int blend = 0, cullFace = 0, depthTest = 0, scissorTest = 0, texture2d = 0, fog = 0, genS = 0, genT = 0,
+        lighting = 0;
+};
+
+// The raster position with the vertex values it latched.
+struct Raster {
+    int valid = 0;
+    float window[3] = {0, 0, 0};
+    GpuVertex vertex = {};
+};
+
+// The parameters of a texture object that the piece sets.
+const GLenum textureParameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                     GL_TEXTURE_WRAP_T};
+
+// One glPushAttrib: every group is copied, the mask says which glPopAttrib restores.
+struct ServerAttrib {
     unsigned mask;
+    Enables enables;
+    float colour[4];
+    float texCoord[2];
+    Raster raster;
+    unsigned texture;
+    GLint parameters[4];
+    int matrixMode;
+    int scissor[4];
+    int viewport[4];
+    float depthRange[2];
     unsigned listBase;
 };
 
@@ -102,10 +139,13 @@ struct LayerState {
     float colour[4] = {1, 1, 1, 1};
     float texCoord[2] = {0, 0};
     unsigned shadeModel = OldSmooth;
-    int texture2d = 0, fog = 0, genS = 0, genT = 0;
+    Enables on;
     unsigned fogMode = OldExp;
     float fogStart = 0, fogEnd = 1, fogDensity = 1;
     int viewport[4] = {0, 0, 0, 0};
+    int scissor[4] = {0, 0, 0, 0};
+    float depthRange[2] = {0, 1};
+    unsigned texture = 0; // the bound name as the program knows it
 
     unsigned primitive = 0;
     int inBegin = 0;
@@ -118,7 +158,7 @@ struct LayerState {
     PixelStore pixels;
     ArrayState arrays;
     std::vector<ClientAttrib> clientStack;
-    std::vector<ListAttrib> listStack;
+    std::vector<ServerAttrib> attribStack;
 
     unsigned listBase = 0;
     unsigned nextList = 1;
@@ -126,13 +166,12 @@ struct LayerState {
     std::vector<ListBitmap> compiled;
     std::map<unsigned, std::vector<ListBitmap>> lists;
 
-    int rasterValid = 0;
-    float rasterWindow[3] = {0, 0, 0};
-    GpuVertex rasterVertex = {};
+    Raster raster;
     int maxViewport[2] = {1, 1};
 
     GLuint program = 0, vertexArray = 0, buffer = 0, defaultTexture = 0;
     GLint textureOn = -1, fogOn = -1, fogModeLocation = -1, fogParams = -1;
+    std::string version;
     int draws = 0;
 };
 
@@ -234,8 +273,8 @@ int MakeVertex(const float object[4], GpuVertex* vertex) {
     Transform(Current(1), eye, vertex->position);
     std::memcpy(vertex->colour, layer->colour, sizeof vertex->colour);
     // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
-    float tex[4] = {layer->genS ? eye[0] : layer->texCoord[0], layer->genT ? eye[1] : layer->texCoord[1], 0,
-                    1};
+    float tex[4] = {layer->on.genS ? eye[0] : layer->texCoord[0],
+                    layer->on.genT ? eye[1] : layer->texCoord[1], 0, 1};
     if (!layer->textureMatrixIsIdentity) {
         float moved[4];
         Transform(Current(2), tex, moved);
@@ -296,36 +335,67 @@ GLuint CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
+// A switch the GPU sees ends the batch when it changes.
+void SetGpuCap(int* kept, unsigned cap, int on) {
+    if (*kept == on) return;
+    SendBatch();
+    *kept = on;
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+}
+
 void SetCap(unsigned cap, int on) {
+    Enables& e = layer->on;
+    on = on != 0;
     switch (cap) {
     case GL_BLEND:
+        SetGpuCap(&e.blend, cap, on);
+        break;
     case GL_CULL_FACE:
+        SetGpuCap(&e.cullFace, cap, on);
+        break;
     case GL_DEPTH_TEST:
-        SendBatch();
-        if (on)
-            glEnable(cap);
-        else
-            glDisable(cap);
+        SetGpuCap(&e.depthTest, cap, on);
+        break;
+    case GL_SCISSOR_TEST:
+        SetGpuCap(&e.scissorTest, cap, on);
         break;
     case GL_TEXTURE_2D:
-        if (layer->texture2d != on) SendBatch();
-        layer->texture2d = on;
+        if (e.texture2d != on) SendBatch();
+        e.texture2d = on;
         glUniform1i(layer->textureOn, on);
         break;
     case OldFog:
-        if (layer->fog != on) SendBatch();
-        layer->fog = on;
+        if (e.fog != on) SendBatch();
+        e.fog = on;
         glUniform1i(layer->fogOn, on);
         break;
     case OldTextureGenS:
-        layer->genS = on;
+        e.genS = on;
         break;
     case OldTextureGenT:
-        layer->genT = on;
+        e.genT = on;
         break;
-    default: // GL_LIGHTING among them: the program only ever switches it off
+    case OldLighting: // recorded only: the program only ever switches it off
+        e.lighting = on;
+        break;
+    default:
         break;
     }
+}
+
+void SetEnables(const Enables& e) {
+    SetCap(GL_BLEND, e.blend);
+    SetCap(GL_CULL_FACE, e.cullFace);
+    SetCap(GL_DEPTH_TEST, e.depthTest);
+    SetCap(GL_SCISSOR_TEST, e.scissorTest);
+    SetCap(GL_TEXTURE_2D, e.texture2d);
+    SetCap(OldFog, e.fog);
+    SetCap(OldTextureGenS, e.genS);
+    SetCap(OldTextureGenT, e.genT);
+    SetCap(OldLighting, e.lighting);
 }
 
 void SetFogUniforms() {
@@ -378,12 +448,13 @@ int KeepsAlpha(int internalFormat) {
 }
 
 void DrawBitmap(const ListBitmap& bitmap) {
-    if (!layer->rasterValid) return;
-    int left = (int)std::floor(layer->rasterWindow[0] - bitmap.xOrigin);
-    int bottom = (int)std::floor(layer->rasterWindow[1] - bitmap.yOrigin);
+    Raster& raster = layer->raster;
+    if (!raster.valid) return;
+    int left = (int)std::floor(raster.window[0] - bitmap.xOrigin);
+    int bottom = (int)std::floor(raster.window[1] - bitmap.yOrigin);
     float width = (float)layer->maxViewport[0], height = (float)layer->maxViewport[1];
-    GpuVertex vertex = layer->rasterVertex;
-    vertex.position[2] = layer->rasterWindow[2] * 2 - 1;
+    GpuVertex vertex = raster.vertex;
+    vertex.position[2] = raster.window[2] * 2 - 1;
     vertex.position[3] = 1;
     for (int j = 0; j < bitmap.height; j++) {
         for (int i = 0; i < bitmap.width; i++) {
@@ -393,8 +464,8 @@ void DrawBitmap(const ListBitmap& bitmap) {
             Emit(BatchWindowPoints, vertex);
         }
     }
-    layer->rasterWindow[0] += bitmap.xMove;
-    layer->rasterWindow[1] += bitmap.yMove;
+    raster.window[0] += bitmap.xMove;
+    raster.window[1] += bitmap.yMove;
 }
 
 void SetVertexFromArrays(int index) {
@@ -469,6 +540,10 @@ int GlesInit() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, layer->maxViewport);
     glGetIntegerv(GL_VIEWPORT, layer->viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, layer->scissor);
+    // Textures of any size with edge clamping, which the program asks of OpenGL 2.0, ES 3.0 has.
+    const char* esVersion = (const char*)glGetString(GL_VERSION);
+    layer->version = std::string("2.0 on ") + (esVersion ? esVersion : "OpenGL ES 3.0");
     layer->draws = 0;
     return 1;
 }
@@ -527,6 +602,10 @@ void GlesVertex3f(float x, float y, float z) {
     }
 }
 
+void GlesVertex2f(float x, float y) {
+    GlesVertex3f(x, y, 0);
+}
+
 void GlesColor3f(float red, float green, float blue) {
     layer->colour[0] = Clamp01(red);
     layer->colour[1] = Clamp01(green);
@@ -542,6 +621,10 @@ void GlesColor3fv(const float* v) {
 void GlesColor3i(int red, int green, int blue) {
     const double scale = 1.0 / 2147483647.0;
     GlesColor3f((float)(red * scale), (float)(green * scale), (float)(blue * scale));
+}
+
+void GlesColor4fv(const float* v) {
+    for (int k = 0; k < 4; k++) layer->colour[k] = Clamp01(v[k]);
 }
 
 void GlesTexCoord2f(float s, float t) {
@@ -665,6 +748,25 @@ void GlesDepthFunc(unsigned func) {
     glDepthFunc(func);
 }
 
+void GlesDepthMask(unsigned char on) {
+    SendBatch();
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GlesDepthRange(double zNear, double zFar) {
+    SendBatch();
+    layer->depthRange[0] = Clamp01((float)zNear);
+    layer->depthRange[1] = Clamp01((float)zFar);
+    glDepthRangef(layer->depthRange[0], layer->depthRange[1]);
+}
+
+void GlesScissor(int x, int y, int width, int height) {
+    SendBatch();
+    const int box[4] = {x, y, width, height};
+    std::memcpy(layer->scissor, box, sizeof box);
+    glScissor(x, y, width, height);
+}
+
 void GlesFogf(unsigned name, float value) {
     SendBatch();
     if (name == OldFogStart) layer->fogStart = value;
@@ -684,9 +786,11 @@ void GlesGetFloatv(unsigned name, float* values) {
                    : (name == OldProjectionMatrix ? 1 : (name == OldTextureMatrix ? 2 : -1));
     if (mode >= 0) {
         std::memcpy(values, Current(mode).m, sizeof(Matrix::m));
-        return;
+    } else if (name == OldCurrentColor) {
+        std::memcpy(values, layer->colour, sizeof layer->colour);
+    } else {
+        glGetFloatv(name, values);
     }
-    glGetFloatv(name, values);
 }
 
 void GlesGetIntegerv(unsigned name, int* values) {
@@ -694,9 +798,18 @@ void GlesGetIntegerv(unsigned name, int* values) {
         *values = (int)layer->shadeModel;
     } else if (name == OldMatrixMode) {
         *values = (int)(OldModelview + layer->matrixMode);
+    } else if (name == GL_VIEWPORT) {
+        std::memcpy(values, layer->viewport, sizeof layer->viewport);
+    } else if (name == GL_SCISSOR_BOX) {
+        std::memcpy(values, layer->scissor, sizeof layer->scissor);
     } else {
         glGetIntegerv(name, values);
     }
+}
+
+const unsigned char* GlesGetString(unsigned name) {
+    if (name == GL_VERSION) return (const unsigned char*)layer->version.c_str();
+    return glGetString(name);
 }
 
 void GlesClear(unsigned mask) {
@@ -733,8 +846,19 @@ void GlesGenTextures(int count, unsigned* names) {
     glGenTextures(count, names);
 }
 
+void GlesDeleteTextures(int count, const unsigned* names) {
+    SendBatch();
+    for (int i = 0; i < count; i++) {
+        if (names[i] == 0) continue; // the default texture stays
+        glDeleteTextures(1, &names[i]);
+        // Deleting the bound texture binds the default one, as in OpenGL 1.1.
+        if (names[i] == layer->texture) GlesBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
 void GlesBindTexture(unsigned target, unsigned name) {
     SendBatch();
+    layer->texture = name;
     glBindTexture(target, name ? name : layer->defaultTexture);
 }
 
@@ -749,6 +873,17 @@ void GlesTexImage2D(unsigned target, int level, int internalFormat, int width, i
 void GlesTexParameteri(unsigned target, unsigned name, int value) {
     SendBatch();
     glTexParameteri(target, name, value);
+}
+
+// ES copies only into a format whose components the frame buffer has: an RGBA copy from a buffer
+// without alpha becomes RGB, whose alpha reads 1 as the missing alpha would in OpenGL 1.1.
+void GlesCopyTexImage2D(unsigned target, int level, int internalFormat, int x, int y, int width, int height,
+                        int) {
+    SendBatch();
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    GLenum format = KeepsAlpha(internalFormat) && alphaBits > 0 ? GL_RGBA : GL_RGB;
+    glCopyTexImage2D(target, level, format, x, y, width, height, 0);
 }
 
 // GLU's mipmaps of a power-of-two image: each level halves the one above with the rounded mean of
@@ -900,24 +1035,63 @@ void GlesListBase(unsigned base) {
 // The raster position keeps the colour, texture coordinate and fog distance of now, as a vertex would.
 void GlesRasterPos3f(float x, float y, float z) {
     const float object[4] = {x, y, z, 1};
-    GpuVertex& v = layer->rasterVertex;
-    layer->rasterValid = MakeVertex(object, &v);
-    if (!layer->rasterValid) return;
+    Raster& raster = layer->raster;
+    GpuVertex& v = raster.vertex;
+    raster.valid = MakeVertex(object, &v);
+    if (!raster.valid) return;
     const int* view = layer->viewport;
     for (int k = 0; k < 2; k++)
-        layer->rasterWindow[k] = view[k] + (v.position[k] / v.position[3] + 1) * 0.5f * view[k + 2];
-    layer->rasterWindow[2] = (v.position[2] / v.position[3] + 1) * 0.5f;
+        raster.window[k] = view[k] + (v.position[k] / v.position[3] + 1) * 0.5f * view[k + 2];
+    raster.window[2] = (v.position[2] / v.position[3] + 1) * 0.5f;
 }
 
-// Only the list base is kept: the one group the piece saves.
+// The texture group holds the binding and the parameters of the bound texture object.
 void GlesPushAttrib(unsigned mask) {
-    layer->listStack.push_back({mask, layer->listBase});
+    ServerAttrib a = {};
+    a.mask = mask;
+    a.enables = layer->on;
+    std::memcpy(a.colour, layer->colour, sizeof a.colour);
+    std::memcpy(a.texCoord, layer->texCoord, sizeof a.texCoord);
+    a.raster = layer->raster;
+    a.texture = layer->texture;
+    if (mask & OldTextureBit) {
+        for (int i = 0; i < 4; i++)
+            glGetTexParameteriv(GL_TEXTURE_2D, textureParameters[i], &a.parameters[i]);
+    }
+    a.matrixMode = layer->matrixMode;
+    std::memcpy(a.scissor, layer->scissor, sizeof a.scissor);
+    std::memcpy(a.viewport, layer->viewport, sizeof a.viewport);
+    std::memcpy(a.depthRange, layer->depthRange, sizeof a.depthRange);
+    a.listBase = layer->listBase;
+    layer->attribStack.push_back(a);
 }
 
 void GlesPopAttrib() {
-    if (layer->listStack.empty()) return;
-    if (layer->listStack.back().mask & OldListBit) layer->listBase = layer->listStack.back().listBase;
-    layer->listStack.pop_back();
+    if (layer->attribStack.empty()) return;
+    const ServerAttrib a = layer->attribStack.back();
+    layer->attribStack.pop_back();
+    if (a.mask & OldEnableBit) SetEnables(a.enables);
+    if (a.mask & OldCurrentBit) {
+        std::memcpy(layer->colour, a.colour, sizeof a.colour);
+        std::memcpy(layer->texCoord, a.texCoord, sizeof a.texCoord);
+        layer->raster = a.raster;
+    }
+    if (a.mask & OldTextureBit) {
+        SetCap(OldTextureGenS, a.enables.genS);
+        SetCap(OldTextureGenT, a.enables.genT);
+        GlesBindTexture(GL_TEXTURE_2D, a.texture);
+        for (int i = 0; i < 4; i++) glTexParameteri(GL_TEXTURE_2D, textureParameters[i], a.parameters[i]);
+    }
+    if (a.mask & OldTransformBit) layer->matrixMode = a.matrixMode;
+    if (a.mask & OldScissorBit) {
+        SetCap(GL_SCISSOR_TEST, a.enables.scissorTest);
+        GlesScissor(a.scissor[0], a.scissor[1], a.scissor[2], a.scissor[3]);
+    }
+    if (a.mask & OldViewportBit) {
+        GlesViewport(a.viewport[0], a.viewport[1], a.viewport[2], a.viewport[3]);
+        GlesDepthRange(a.depthRange[0], a.depthRange[1]);
+    }
+    if (a.mask & OldListBit) layer->listBase = a.listBase;
 }
 
 void GlesPushClientAttrib(unsigned mask) {

@@ -16,10 +16,12 @@ int GlesDrawCount();     // draws sent since GlesInit: what batching saves shows
 // Primitives and the current vertex values.
 void GlesBegin(unsigned mode); // GL_QUADS, GL_TRIANGLES or GL_POINTS
 void GlesEnd();
+void GlesVertex2f(float x, float y);
 void GlesVertex3f(float x, float y, float z);
 void GlesColor3f(float red, float green, float blue);
 void GlesColor3fv(const float* v);
 void GlesColor3i(int red, int green, int blue);
+void GlesColor4fv(const float* v);
 void GlesTexCoord2f(float s, float t);
 void GlesTexCoord2fv(const float* v);
 
@@ -41,10 +43,16 @@ void GlesShadeModel(unsigned mode);
 void GlesHint(unsigned target, unsigned mode);
 void GlesBlendFunc(unsigned source, unsigned destination);
 void GlesDepthFunc(unsigned func);
+void GlesDepthMask(unsigned char on);
+void GlesDepthRange(double zNear, double zFar);
+void GlesScissor(int x, int y, int width, int height);
 void GlesFogf(unsigned name, float value);
 void GlesFogi(unsigned name, int value);
 void GlesGetFloatv(unsigned name, float* values);
 void GlesGetIntegerv(unsigned name, int* values);
+// GL_VERSION is ours: the OpenGL version whose features the layer offers; other names are the ES
+// context's.
+const unsigned char* GlesGetString(unsigned name);
 
 // Frame buffer.
 void GlesClear(unsigned mask);
@@ -56,10 +64,14 @@ void GlesReadPixels(int x, int y, int width, int height, unsigned format, unsign
 
 // Textures: name 0 is a texture of its own, as in OpenGL 1.1.
 void GlesGenTextures(int count, unsigned* names);
+void GlesDeleteTextures(int count, const unsigned* names);
 void GlesBindTexture(unsigned target, unsigned name);
 void GlesTexImage2D(unsigned target, int level, int internalFormat, int width, int height, int border,
                     unsigned format, unsigned type, const void* pixels);
 void GlesTexParameteri(unsigned target, unsigned name, int value);
+// From the frame buffer being drawn into the bound texture.
+void GlesCopyTexImage2D(unsigned target, int level, int internalFormat, int x, int y, int width, int height,
+                        int border);
 int GlesBuild2DMipmaps(unsigned target, int internalFormat, int width, int height, unsigned format,
                        unsigned type, const void* pixels);
 void GlesPixelStorei(unsigned name, int value);
@@ -71,7 +83,9 @@ void GlesVertexPointer(int size, unsigned type, int stride, const void* pointer)
 void GlesTexCoordPointer(int size, unsigned type, int stride, const void* pointer);
 void GlesDrawArrays(unsigned mode, int first, int count);
 
-// Display lists of bitmaps at the raster position, and the attribute stacks.
+// Display lists of bitmaps at the raster position, and the attribute stacks: glPushAttrib keeps the
+// groups GL_CURRENT_BIT, GL_ENABLE_BIT, GL_TEXTURE_BIT, GL_TRANSFORM_BIT, GL_SCISSOR_BIT, GL_VIEWPORT_BIT
+// and GL_LIST_BIT.
 unsigned GlesGenLists(int range);
 void GlesDeleteLists(unsigned list, int range);
 void GlesNewList(unsigned list, unsigned mode);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 #include "tests/gles/gles_scenes.inc"
