@@ -9,7 +9,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps clean
+.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps web serve-web test-web clean
 
 all: build
 
@@ -91,5 +91,25 @@ WEB_DEPS ?= build-web-deps
 web-deps:
 	@./tools/install-deps.sh web $(WEB_DEPS)
 
+# The browser build in build-web/: index.html, tolvarin.js, its .wasm and thread worker. Debian's
+# emscripten runs its tools with node, which needs Debian's node modules on its path.
+WEB_PORT ?= 8080
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web: deps web-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target composer
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
+		-DTLV_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix -DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer \
+		-DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
+	$(EMSCRIPTEN_ENV) cmake --build build-web --target tolvarin -j$(JOBS)
+
+# The browser build in headless Chromium (SwiftShader) against the native build: a frame of each scene
+# captured by the page and by the native program, the music clock of a live run, no console errors.
+test-web: build web
+	python3 tools/test-web.py $(BUILD) build-web
+
+# Serves build-web on http://127.0.0.1:$(WEB_PORT)/ with the headers its threads need.
+serve-web: web
+	python3 tools/web_server.py build-web --port $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows build-windows32
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows build-windows32 build-web

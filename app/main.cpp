@@ -9,6 +9,14 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The music clock for the page, which shows the browser test that the sound is playing.
+extern "C" EMSCRIPTEN_KEEPALIVE double TolvarinMusicTime() {
+    return MusicTime();
+}
+#else
 // Writes the texture set without showing anything: a hidden window on the offscreen driver.
 static int DumpTexturesHeadless(const char* dir) {
     if (!PlatformOpenOffscreenGl(1024, 768)) {
@@ -22,8 +30,9 @@ static int DumpTexturesHeadless(const char* dir) {
     PlatformShutdown();
     return ok ? 0 : 1;
 }
+#endif
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     AppOptions options;
     int parsed = ParseOptions(argc, argv, &options);
     if (parsed == OptionsHelp) {
@@ -34,7 +43,14 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    if (options.dumpTexturesDir != nullptr) {
+        std::fprintf(stderr, "tolvarin: a page has no folder to write the textures into\n");
+        return 2;
+    }
+#else
     if (options.dumpTexturesDir != nullptr) return DumpTexturesHeadless(options.dumpTexturesDir);
+#endif
     if (options.framesDir != nullptr || options.exportPath != nullptr || options.wavPath != nullptr)
         return RunCapture(&options);
     if (!PlatformInit()) {
@@ -46,5 +62,15 @@ int main(int argc, char** argv) {
     // Closing the window leaves the music playing until here; end it before the process does.
     MusicStop();
     PlatformShutdown();
+    return code;
+}
+
+int main(int argc, char** argv) {
+    int code = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // The page learns of the end only through an exit: a main that waited for animation frames returns
+    // into nothing.
+    emscripten_force_exit(code);
+#endif
     return code;
 }

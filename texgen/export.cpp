@@ -1,8 +1,6 @@
 // PNG export of the texture set and the height map, for inspecting the textures outside the demo.
 #include "texgen/texgen.h"
 
-#include "texgen/png.h"
-
 #include <GL/gl.h>
 #include <cerrno>
 #include <cstdio>
@@ -11,23 +9,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-int WritePng(const char* path, int width, int height, const unsigned char* rgba) {
-    if (!path || !rgba || width <= 0 || height <= 0) {
-        fprintf(stderr, "tolvarin: nothing to write to %s\n", path ? path : "(no path)");
-        return 0;
-    }
-    FILE* file = fopen(path, "wb");
-    if (!file) {
-        fprintf(stderr, "tolvarin: cannot write %s: %s\n", path, strerror(errno));
-        return 0;
-    }
-    int written = EncodePng(file, width, height, rgba);
-    if (ferror(file)) written = 0;
-    if (fclose(file) != 0) written = 0;
-    if (!written) fprintf(stderr, "tolvarin: cannot write %s\n", path);
-    return written;
-}
 
 static const char* const slotNames[12] = {"texQuadChecker", "texDarkRipple", "texGreenMottle", "texGreyNoise",
                                           "texRustNoise",   "texBlueBands",  "texGreyPanels",  "texBlockGrid",

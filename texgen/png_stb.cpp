@@ -1,4 +1,4 @@
-// The PNG encoder of the Windows build, through the header-only stb_image_write (libstb-dev).
+// The PNG encoder of the Windows and browser builds, through the header-only stb_image_write (libstb-dev).
 #include "texgen/png.h"
 
 #include <cstring>

@@ -2,11 +2,16 @@
 """Compares two sets of images pixel by pixel, decoded to RGB by ffmpeg.
 
 usage: compare_images.py DIR_A DIR_B [--max-level L] [--max-fraction F]
+                         [--max-mean M] [--pixels-within L2 --min-share S]
 
-Every PNG in DIR_A must exist in DIR_B with the same size. A pixel channel may differ by at most L
-levels (default 0), and at most F of all channel values may differ at all (default 0). Prints one
-line per image that differs and a summary; exits 1 when a limit is passed.
+Every PNG in DIR_A must exist in DIR_B with the same size. Limits, each checked when given:
+a channel may differ by at most L levels (default 0), and at most F of all channel values may
+differ at all (default 0); the mean absolute difference per channel is at most M levels; at
+least S of the pixels have every channel within L2 levels. The first two default to exact
+equality unless --max-mean is given. Prints one line per image that differs and a summary;
+exits 1 when a limit is passed.
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -21,30 +26,50 @@ def decode(path):
     return width, height, probe.stdout
 
 
+def measure(a, b, width, within):
+    """Differing channel values, the worst, the mean absolute difference, pixels off by more than
+    within, and the bounding box of the differences."""
+    differing = worst = total = far = 0
+    x0, y0, x1, y1 = width, len(a), -1, -1
+    for pixel in range(0, len(a), 3):
+        d = [abs(a[pixel + c] - b[pixel + c]) for c in range(3)]
+        top = max(d)
+        if top == 0:
+            continue
+        differing += sum(1 for v in d if v)
+        worst = max(worst, top)
+        total += sum(d)
+        far += top > within
+        x, y = (pixel // 3) % width, (pixel // 3) // width
+        x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+    return differing, worst, total / len(a), far, (x0, y0, x1, y1)
+
+
 def main():
-    args = sys.argv[1:]
-    max_level, max_fraction = 0, 0.0
-    if "--max-level" in args:
-        i = args.index("--max-level")
-        max_level = int(args[i + 1])
-        del args[i:i + 2]
-    if "--max-fraction" in args:
-        i = args.index("--max-fraction")
-        max_fraction = float(args[i + 1])
-        del args[i:i + 2]
-    first, second = args
-    names = sorted(n for n in os.listdir(first) if n.endswith(".png"))
+    parser = argparse.ArgumentParser(usage=__doc__.splitlines()[2].replace("usage: ", ""))
+    parser.add_argument("first")
+    parser.add_argument("second")
+    parser.add_argument("--max-level", type=int)
+    parser.add_argument("--max-fraction", type=float)
+    parser.add_argument("--max-mean", type=float)
+    parser.add_argument("--pixels-within", type=int, default=255)
+    parser.add_argument("--min-share", type=float, default=0.0)
+    args = parser.parse_args()
+    exact = args.max_mean is None
+    max_level = args.max_level if args.max_level is not None else (0 if exact else 255)
+    max_fraction = args.max_fraction if args.max_fraction is not None else (0.0 if exact else 1.0)
+    names = sorted(n for n in os.listdir(args.first) if n.endswith(".png"))
     if not names:
-        print(f"no images in {first}")
+        print(f"no images in {args.first}")
         return 1
     failed = 0
     for name in names:
-        other = os.path.join(second, name)
+        other = os.path.join(args.second, name)
         if not os.path.exists(other):
-            print(f"{name}: missing in {second}")
+            print(f"{name}: missing in {args.second}")
             failed = 1
             continue
-        wa, ha, a = decode(os.path.join(first, name))
+        wa, ha, a = decode(os.path.join(args.first, name))
         wb, hb, b = decode(other)
         if (wa, ha) != (wb, hb):
             print(f"{name}: {wa}x{ha} against {wb}x{hb}")
@@ -52,14 +77,14 @@ def main():
             continue
         if a == b:
             continue
-        differing = [(i, abs(x - y)) for i, (x, y) in enumerate(zip(a, b)) if x != y]
-        worst = max(d for _, d in differing)
-        fraction = len(differing) / len(a)
-        xs = [(i // 3) % wa for i, _ in differing]
-        ys = [(i // 3) // wa for i, _ in differing]
-        print(f"{name}: {len(differing)} channel values differ ({fraction:.5%}), by up to {worst}, "
-              f"in x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}")
-        if worst > max_level or fraction > max_fraction:
+        differing, worst, mean, far, (x0, y0, x1, y1) = measure(a, b, wa, args.pixels_within)
+        fraction = differing / len(a)
+        share = 1.0 - far / (wa * ha)
+        print(f"{name}: {differing} channel values differ ({fraction:.5%}), by up to {worst}, "
+              f"in x {x0}..{x1}, y {y0}..{y1}; mean {mean:.3f} levels, "
+              f"{share:.4%} of pixels within {args.pixels_within}")
+        if (worst > max_level or fraction > max_fraction or (args.max_mean is not None and mean > args.max_mean)
+                or share < args.min_share):
             failed = 1
     print(f"{len(names)} images compared: {'over the limits' if failed else 'within the limits'}")
     return failed

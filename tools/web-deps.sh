@@ -31,7 +31,12 @@ freetype=$(fetch freetype)
 
 # Threads for the mixer thread, as on Linux.
 flags="-pthread"
-emcmake cmake -S "$sdl" -B "$folder/sdl2-build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+# SDL's configure checks are answered from a file for the versions it was taken with.
+checks=""
+case "$(basename "$sdl")/$(emcc --version | head -n 1)" in
+libsdl2-2.26.5*/*" 3.1.6 "*) checks="-C $(realpath "$(dirname "$0")")/sdl2-emscripten-checks.cmake" ;;
+esac
+emcmake cmake $checks -S "$sdl" -B "$folder/sdl2-build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS="$flags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON > /dev/null
 cmake --build "$folder/sdl2-build" -j"$(nproc)" > /dev/null
 cmake --install "$folder/sdl2-build" > /dev/null

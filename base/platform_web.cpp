@@ -1,0 +1,181 @@
+// The browser backend of the platform layer: SDL2 on the page's canvas, an OpenGL ES 3.0 (WebGL2)
+// context under our OpenGL 1.1 layer, and the page itself for what a desktop shows in boxes. The
+// program's loops stay as they are: presenting a frame waits for the browser's next animation frame
+// (the build unwinds and resumes the stack around that wait), so the loading screen and every frame
+// reach the screen and the page stays responsive.
+#include "base/platform_sdl.h"
+
+#include "gles/gles.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+static SDL_Window* window = nullptr;
+static SDL_GLContext glContext = nullptr;
+
+// The page's box (web/page.js) answers the question; a gesture on it also lets the browser start the
+// sound. 1 for the first button, 0 for the second. (The JavaScript is kept out of clang-format's
+// hands, which would split its "=>".)
+// clang-format off
+EM_ASYNC_JS(int, PageAsk, (const char* text, const char* caption, int yesNo), {
+    return await tolvarinPage.ask(UTF8ToString(text), UTF8ToString(caption), yesNo);
+});
+
+// Resolves at the browser's next animation frame, when what was drawn is shown.
+EM_ASYNC_JS(void, PageNextFrame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+// 1 once the page fills the screen; the browser refuses unless a click or key came just before.
+EM_ASYNC_JS(int, PageEnterFullScreen, (), {
+    return await tolvarinPage.enterFullScreen() ? 1 : 0;
+});
+
+EM_JS(void, PageLeaveFullScreen, (), {
+    tolvarinPage.leaveFullScreen();
+});
+// clang-format on
+
+// Defined in web/sound.js: it only brings in the page functions SDL's sound code calls.
+extern "C" void PageSoundSupport();
+
+int PlatformInit() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+    // We wait for the animation frame ourselves; SDL's own yield would run the loop unpaced.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    // SDL listens on the canvas only: the Escape that answers the page's box must not end the piece.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        SdlSetError("no WebGL canvas");
+        return 0;
+    }
+    SDL_AddEventWatch(SdlWatchEvents, nullptr);
+    PageSoundSupport();
+    return 1;
+}
+
+// The canvas is the only place to draw; an offscreen run (a capture in the page) draws there too.
+void PlatformUseOffscreen() {}
+
+int PlatformMessageBox(const char* text, const char* caption, int flags) {
+    int yesNo = flags & BoxYesNo;
+    int first = PageAsk(text, caption, yesNo);
+    if (!yesNo) return BoxResultOk;
+    return first ? BoxResultYes : BoxResultNo;
+}
+
+// Full screen in a browser is the page's, asked for right after the start screen's answer or the
+// Alt+Enter; the canvas keeps its 1024 x 768 pixels, scaled to the screen.
+int PlatformSetDisplayMode(int, int, int) {
+    return PageEnterFullScreen();
+}
+
+void PlatformRestoreDisplayMode() {
+    PageLeaveFullScreen();
+}
+
+void PlatformShowCursor(int show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int PlatformCreateWindow(const char* title, int width, int height, int) {
+    window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL);
+    if (window == nullptr) {
+        SdlSetError("cannot size the canvas");
+        return 0;
+    }
+    return 1;
+}
+
+int PlatformCreateGlContext(int colorBits, int depthBits) {
+    int channel = colorBits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    glContext = SDL_GL_CreateContext(window);
+    if (glContext == nullptr) {
+        SdlSetError("cannot create a WebGL2 context");
+        return 0;
+    }
+    if (SDL_GL_MakeCurrent(window, glContext) != 0)
+        SdlSetError("cannot make the WebGL2 context current");
+    else if (!GlesInit())
+        SdlSetError(GlesError());
+    else
+        return 1;
+    SDL_GL_DeleteContext(glContext);
+    glContext = nullptr;
+    return 0;
+}
+
+void PlatformShowWindow() {}
+
+void PlatformDestroyWindow() {
+    if (glContext != nullptr) {
+        GlesShutdown();
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    SDL_FlushEvents(SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+}
+
+int PlatformHasWindow() {
+    return window != nullptr;
+}
+
+void PlatformGetClientSize(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (window != nullptr) SDL_GL_GetDrawableSize(window, width, height);
+}
+
+void PlatformSwapBuffers() {
+    if (window != nullptr) {
+        GlesFlushBatch();
+        SDL_GL_SwapWindow(window);
+    }
+    PageNextFrame();
+    SDL_PumpEvents();
+}
+
+// Nothing on a page is ever minimised; a wait is one animation frame.
+void PlatformWaitMessage() {
+    if (SdlHasPostedMessage()) return;
+    PageNextFrame();
+}
+
+// No program can be started from a page: an export, which needs ffmpeg, says so and stops.
+int PlatformFindProgram(const char*) {
+    return 0;
+}
+
+int PlatformStartProcess(PlatformProcess* process, const char* const*) {
+    *process = PlatformProcess{-1, -1};
+    return 0;
+}
+
+int PlatformWriteProcess(PlatformProcess*, const void*, size_t) {
+    return 0;
+}
+
+void PlatformStopProcess(PlatformProcess*) {}
+
+int PlatformFinishProcess(PlatformProcess*) {
+    return 0;
+}
+
+int PlatformRenameOver(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}

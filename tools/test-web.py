@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The browser build in headless Chromium, against the native build.
+
+usage: test-web.py NATIVE_BUILD WEB_BUILD [SECONDS ...]
+
+For each moment (seconds of audio; by default one in each scene) the page captures one frame as
+`tolvarin --frames` does, and the native program captures the same frame: the two must agree within
+a mean absolute difference of 2 levels per channel with 99 % of pixels within 16 levels. Then the page
+plays the piece live: the music clock must advance with the real one. No page may log a console
+error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
+"""
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+import web_server  # noqa: E402
+
+# One moment in each scene, in the order the piece shows them.
+MOMENTS = ["30", "45", "65", "80", "120", "142.5", "160", "190", "225", "250"]
+PAGE_SECONDS = 240
+CHROMIUM = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+            "--no-sandbox", "--no-first-run", "--window-size=1100,900", "--autoplay-policy=no-user-gesture-required"]
+
+
+class Reports:
+    def __init__(self):
+        self.condition = threading.Condition()
+        self.latest = None
+
+    def take(self, timeout):
+        with self.condition:
+            self.condition.wait_for(lambda: self.latest is not None, timeout)
+            report, self.latest = self.latest, None
+            return report
+
+
+reports = Reports()
+
+
+class ReportingHandler(web_server.Handler):
+    def do_POST(self):
+        if self.path != "/report":
+            self.send_error(404)
+            return
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.send_response(204)
+        self.end_headers()
+        with reports.condition:
+            reports.latest = json.loads(body)
+            reports.condition.notify_all()
+
+
+def open_page(port, query, profile):
+    """The page with that query, until it reports; the report and the seconds it took."""
+    url = f"http://127.0.0.1:{port}/index.html?{query}&report"
+    start = time.monotonic()
+    browser = subprocess.Popen(CHROMIUM + [f"--user-data-dir={profile}", url], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        report = reports.take(PAGE_SECONDS)
+    finally:
+        browser.kill()
+        browser.wait()
+    return report, time.monotonic() - start
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__.splitlines()[2])
+    native, web = sys.argv[1], sys.argv[2]
+    moments = sys.argv[3:] or MOMENTS
+    work = tempfile.mkdtemp(prefix="tolvarin-web-")
+    server = web_server.make_server(web, 0, ReportingHandler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_port
+    failures = []
+    try:
+        for moment in moments:
+            end = f"{float(moment) + 0.01:g}"
+            capture = f"--from {moment} --to {end} --fps 60 --size 1024x768"
+            native_dir = os.path.join(work, "native", moment)
+            web_dir = os.path.join(work, "web", moment)
+            os.makedirs(web_dir)
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+            subprocess.run([os.path.join(native, "tolvarin"), "--frames", native_dir] + capture.split(),
+                           env=env, check=True, stdout=subprocess.DEVNULL)
+            query = f"frames=/frames&from={moment}&to={end}&fps=60&size=1024x768"
+            report, seconds = open_page(port, query, os.path.join(work, "profile"))
+            if report is None:
+                failures.append(f"{moment} s: the page did not report within {PAGE_SECONDS} s")
+                continue
+            print(f"{moment} s: page captured in {seconds:.1f} s, exit code {report.get('code')}")
+            for error in report["errors"]:
+                failures.append(f"{moment} s: console error: {error}")
+            if report.get("code") != 0:
+                failures.append(f"{moment} s: exit code {report.get('code')}: {' / '.join(report['output'])}")
+            for name, data in report.get("files", {}).items():
+                with open(os.path.join(web_dir, name), "wb") as out:
+                    out.write(base64.b64decode(data))
+            compared = subprocess.run([os.path.join(here, "compare_images.py"), native_dir, web_dir, "--max-mean",
+                                       "2", "--pixels-within", "16", "--min-share", "0.99"])
+            if compared.returncode != 0:
+                failures.append(f"{moment} s: the browser's frame differs from the native one")
+
+        report, seconds = open_page(port, "windowed", os.path.join(work, "profile"))
+        if report is None:
+            failures.append(f"live: the page did not report within {PAGE_SECONDS} s")
+        else:
+            clock = report["clock"]
+            for error in report["errors"]:
+                failures.append(f"live: console error: {error}")
+            real = (clock[-1][0] - clock[0][0]) if len(clock) > 1 else 0.0
+            music = (clock[-1][1] - clock[0][1]) if len(clock) > 1 else 0.0
+            print(f"live: music clock {clock[0][1] if clock else 0:.0f} -> {clock[-1][1] if clock else 0:.0f} ms "
+                  f"over {real:.0f} ms of page time ({seconds:.1f} s from start)")
+            if real <= 0 or music < 0.5 * real or any(b[1] < a[1] for a, b in zip(clock, clock[1:])):
+                failures.append("live: the music clock does not advance with the real one")
+    finally:
+        server.shutdown()
+        if failures:
+            print(f"the frames and pages are kept in {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAILED", failure)
+    print("web test: " + ("failed" if failures else "passed"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
