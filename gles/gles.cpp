@@ -154,6 +154,10 @@ struct LayerState {
 
     std::vector<GpuVertex> batch;
     int batchKind = BatchTriangles;
+    // Mesa draws consecutive begin/ends of quads as one until a state call comes between them.
+    size_t quadsStart = 0; // where such a run of quads starts in the batch
+    int quadsClipped = 0;  // 1 once one of its corners lies outside the clip volume
+    int quadsJoin = 0;     // 1 while the next begin/end of quads continues the run
 
     PixelStore pixels;
     ArrayState arrays;
@@ -247,6 +251,11 @@ void Transform(const Matrix& matrix, const float in[4], float out[4]) {
         out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
 }
 
+void MatrixChanged() {
+    layer->quadsJoin = 0;
+    if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(Current(2));
+}
+
 // The current matrix times the given one, as glMultMatrix does.
 void MultiplyCurrent(const Matrix& right) {
     Matrix& left = Current(layer->matrixMode);
@@ -259,11 +268,7 @@ void MultiplyCurrent(const Matrix& right) {
         }
     }
     left = product;
-    if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(left);
-}
-
-void MatrixChanged() {
-    if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(Current(2));
+    MatrixChanged();
 }
 
 // A vertex of the current values at an object-space position; 1 when it lies inside the clip volume.
@@ -289,6 +294,7 @@ int MakeVertex(const float object[4], GpuVertex* vertex) {
 }
 
 void SendBatch() {
+    layer->quadsJoin = 0;
     if (layer->batch.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(layer->batch.size() * sizeof(GpuVertex)), layer->batch.data(),
@@ -322,6 +328,25 @@ void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, co
     }
 }
 
+int Outside(const GpuVertex& vertex) {
+    const float* p = vertex.position;
+    return !(std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3]);
+}
+
+// A quad whose corner colours do not lie in one plane is shaded by the diagonal it is split along.
+// Mesa, whose pictures the native program shows, splits along 0-2; but once a corner of a run of
+// quads lies outside the clip volume its clipper takes the whole run, split along 1-3. The quads of
+// the run collected so far are split again that way.
+void ResplitQuads() {
+    std::vector<GpuVertex>& b = layer->batch;
+    for (size_t i = layer->quadsStart; i + 6 <= b.size(); i += 6) {
+        const GpuVertex v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 5]; // corner 0 stays first
+        b[i + 2] = v3;
+        b[i + 3] = v1;
+        b[i + 4] = v2;
+    }
+}
+
 GLuint CompileShader(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -347,6 +372,7 @@ void SetGpuCap(int* kept, unsigned cap, int on) {
 }
 
 void SetCap(unsigned cap, int on) {
+    layer->quadsJoin = 0;
     Enables& e = layer->on;
     on = on != 0;
     switch (cap) {
@@ -574,9 +600,22 @@ void GlesBegin(unsigned mode) {
     layer->primitive = mode;
     layer->inBegin = 1;
     layer->pendingCount = 0;
+    if (mode != OldQuads) {
+        layer->quadsJoin = 0;
+        return;
+    }
+    if (layer->batchKind != BatchTriangles) {
+        SendBatch();
+        layer->batchKind = BatchTriangles;
+    }
+    if (!layer->quadsJoin) {
+        layer->quadsStart = layer->batch.size();
+        layer->quadsClipped = 0;
+    }
 }
 
 void GlesEnd() {
+    layer->quadsJoin = layer->primitive == OldQuads;
     layer->inBegin = 0;
     layer->pendingCount = 0;
 }
@@ -594,8 +633,17 @@ void GlesVertex3f(float x, float y, float z) {
         EmitTriangle(p[0], p[1], p[2], p[2]);
         layer->pendingCount = 0;
     } else if (layer->primitive == OldQuads && layer->pendingCount == 4) {
-        EmitTriangle(p[0], p[1], p[2], p[3]);
-        EmitTriangle(p[0], p[2], p[3], p[3]);
+        if (!layer->quadsClipped && (Outside(p[0]) || Outside(p[1]) || Outside(p[2]) || Outside(p[3]))) {
+            layer->quadsClipped = 1;
+            ResplitQuads();
+        }
+        if (layer->quadsClipped) {
+            EmitTriangle(p[0], p[1], p[3], p[3]);
+            EmitTriangle(p[1], p[2], p[3], p[3]);
+        } else {
+            EmitTriangle(p[0], p[1], p[2], p[3]);
+            EmitTriangle(p[0], p[2], p[3], p[3]);
+        }
         layer->pendingCount = 0;
     } else if (layer->pendingCount == 4) {
         layer->pendingCount = 0; // a mode the piece never draws: nothing
@@ -649,6 +697,7 @@ void GlesLoadIdentity() {
 
 // A full stack or an empty one leaves the matrix as it is, as OpenGL does besides its error.
 void GlesPushMatrix() {
+    layer->quadsJoin = 0;
     int mode = layer->matrixMode;
     if (layer->depth[mode] + 1 >= stackDepth) return;
     layer->stacks[mode][layer->depth[mode] + 1] = layer->stacks[mode][layer->depth[mode]];
@@ -733,6 +782,7 @@ void GlesDisable(unsigned cap) {
 }
 
 void GlesShadeModel(unsigned mode) {
+    layer->quadsJoin = 0;
     if (mode == OldFlat || mode == OldSmooth) layer->shadeModel = mode;
 }
 
@@ -1034,6 +1084,7 @@ void GlesListBase(unsigned base) {
 
 // The raster position keeps the colour, texture coordinate and fog distance of now, as a vertex would.
 void GlesRasterPos3f(float x, float y, float z) {
+    layer->quadsJoin = 0;
     const float object[4] = {x, y, z, 1};
     Raster& raster = layer->raster;
     GpuVertex& v = raster.vertex;
