@@ -6,8 +6,9 @@
 #include <vector>
 
 struct PictureDifference {
-    double meanLevels; // mean absolute difference per colour channel, in levels of 255
-    double over4Share; // share of pixels with a colour channel more than 4 levels off
+    double meanLevels;  // mean absolute difference per colour channel, in levels of 255
+    double over4Share;  // share of pixels with a colour channel more than 4 levels off
+    double over16Share; // share of pixels with a colour channel more than 16 levels off
 };
 
 // Pictures of bytesPerPixel 3 (RGB) or 4 (RGBA, alpha ignored) bytes a pixel and the same size.
