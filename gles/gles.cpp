@@ -271,6 +271,11 @@ void MultiplyCurrent(const Matrix& right) {
     MatrixChanged();
 }
 
+int Outside(const GpuVertex& vertex) {
+    const float* p = vertex.position;
+    return !(std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3]);
+}
+
 // A vertex of the current values at an object-space position; 1 when it lies inside the clip volume.
 int MakeVertex(const float object[4], GpuVertex* vertex) {
     float eye[4];
@@ -289,8 +294,7 @@ int MakeVertex(const float object[4], GpuVertex* vertex) {
     vertex->texCoord[1] = tex[1];
     vertex->texCoord[2] = tex[3];
     vertex->fogDistance = std::fabs(eye[2]);
-    const float* p = vertex->position;
-    return std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3];
+    return !Outside(*vertex);
 }
 
 void SendBatch() {
@@ -326,11 +330,6 @@ void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, co
         if (layer->shadeModel == OldFlat) std::memcpy(vertex.colour, provoking.colour, sizeof vertex.colour);
         Emit(BatchTriangles, vertex);
     }
-}
-
-int Outside(const GpuVertex& vertex) {
-    const float* p = vertex.position;
-    return !(std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3]);
 }
 
 // A quad whose corner colours do not lie in one plane is shaded by the diagonal it is split along.
