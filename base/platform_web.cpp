@@ -7,12 +7,55 @@
 
 #include "gles/gles.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 
 #include <cstdio>
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
+
+// The frame is drawn into a buffer of our own with the depth bits the program asks for (a page's
+// canvas gets whatever depth the browser picks, 24 bits as a rule, and surfaces that nearly coincide
+// would then meet differently than on the desktop), and copied to the canvas when presented.
+static GLuint frameBuffer, colourBuffer, depthBuffer;
+static int frameWidth, frameHeight;
+
+static int CreateFrameBuffer(int width, int height, int depthBits) {
+    glGenRenderbuffers(1, &colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                          width, height);
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    frameWidth = width;
+    frameHeight = height;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+static void DeleteFrameBuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteRenderbuffers(1, &colourBuffer);
+    glDeleteRenderbuffers(1, &depthBuffer);
+    frameBuffer = colourBuffer = depthBuffer = 0;
+}
+
+// The drawn frame onto the canvas; a scissor box the frame left on must not cut the copy.
+static void ShowFrameBuffer() {
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frameWidth, frameHeight, 0, 0, frameWidth, frameHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
 
 // The page's box (web/page.js) answers the question; a gesture on it also lets the browser start the
 // sound. 1 for the first button, 0 for the second. (The JavaScript is kept out of clang-format's
@@ -105,12 +148,17 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
         SdlSetError("cannot create a WebGL2 context");
         return 0;
     }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
     if (SDL_GL_MakeCurrent(window, glContext) != 0)
         SdlSetError("cannot make the WebGL2 context current");
+    else if (!CreateFrameBuffer(width, height, depthBits))
+        SdlSetError("cannot make the frame buffer");
     else if (!GlesInit())
         SdlSetError(GlesError());
     else
         return 1;
+    DeleteFrameBuffer();
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
     return 0;
@@ -121,6 +169,7 @@ void PlatformShowWindow() {}
 void PlatformDestroyWindow() {
     if (glContext != nullptr) {
         GlesShutdown();
+        DeleteFrameBuffer();
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
     }
@@ -144,6 +193,7 @@ void PlatformGetClientSize(int* width, int* height) {
 void PlatformSwapBuffers() {
     if (window != nullptr) {
         GlesFlushBatch();
+        ShowFrameBuffer();
         SDL_GL_SwapWindow(window);
     }
     PageNextFrame();
