@@ -6,8 +6,9 @@ usage: test-web.py NATIVE_BUILD WEB_BUILD [SECONDS ...]
 For each moment (seconds of audio; by default one in each scene) the page captures one frame as
 `tolvarin --frames` does, and the native program captures the same frame: the two must agree within
 a mean absolute difference of 2 levels per channel with 99 % of pixels within 16 levels. Then the page
-plays the piece live: the music clock must advance with the real one. No page may log a console
-error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
+shows its start screen, which must ask the program's question; and it plays the piece live: the music
+clock must advance with the real one, and Escape must end the program with exit code 0. No page may
+log a console error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
 """
 import base64
 import json
@@ -110,10 +111,18 @@ def main():
             if compared.returncode != 0:
                 failures.append(f"{moment} s: the browser's frame differs from the native one")
 
+        report, seconds = open_page(port, "", os.path.join(work, "profile"))
+        asked = report["asked"] if report else []
+        print(f"start screen: {asked}")
+        if asked != [["Tolvarin", "1024x768 Fullscreen?"]]:
+            failures.append(f"start screen: the page asked {asked}, not the program's question")
+
         report, seconds = open_page(port, "windowed", os.path.join(work, "profile"))
         if report is None:
-            failures.append(f"live: the page did not report within {PAGE_SECONDS} s")
+            failures.append(f"live: the page did not end on Escape within {PAGE_SECONDS} s")
         else:
+            if report.get("code") != 0:
+                failures.append(f"live: exit code {report.get('code')} after Escape")
             clock = report["clock"]
             for error in report["errors"]:
                 failures.append(f"live: console error: {error}")

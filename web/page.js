@@ -14,12 +14,12 @@ const tolvarinPage = (() => {
   const first = document.getElementById("box-first");
   const second = document.getElementById("box-second");
   let errorShown = false;
-  const report = query.has("report") ? { errors: [], output: [], clock: [] } : null;
+  const report = query.has("report") ? { errors: [], output: [], clock: [], asked: [] } : null;
 
   function programArguments() {
     const args = [];
     for (const [name, value] of query) {
-      if (name === "report") continue;
+      if (name === "" || name === "report") continue;
       args.push("--" + name);
       if (value !== "") args.push(value);
     }
@@ -32,6 +32,10 @@ const tolvarinPage = (() => {
 
   // The box: a question with Yes and No (Enter and Escape), or a message with OK.
   function ask(text, caption, yesNo) {
+    if (report) {
+      report.asked.push([caption.trim(), text]);
+      post(report);
+    }
     document.getElementById("box-caption").textContent = caption.trim();
     document.getElementById("box-text").textContent = text;
     first.textContent = yesNo ? "Yes" : "OK";
@@ -106,7 +110,8 @@ const tolvarinPage = (() => {
   }
 
   // Every half second once the music plays, the page's time and the music clock in milliseconds, for
-  // the test to see the clock advance.
+  // the test to see the clock advance; then Escape, as a person would press it, which ends the piece
+  // and so sends the report.
   function watchClock() {
     const timer = setInterval(() => {
       const time = Module._TolvarinMusicTime ? Module._TolvarinMusicTime() : 0;
@@ -114,7 +119,7 @@ const tolvarinPage = (() => {
       report.clock.push([performance.now(), time]);
       if (report.clock.length === 8) {
         clearInterval(timer);
-        post(report);
+        canvas.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
       }
     }, 500);
   }
