@@ -1,10 +1,14 @@
 // Frame times of every scene at 1024 x 768, and the start-up figures, on this machine's OpenGL.
 //
-// The song is walked at 60 frames a second on the manual audio device, exactly as a capture does;
-// every 20th frame is drawn and timed (drawing plus glFinish, so the rasteriser's work counts), the
-// others are replayed without drawing. Each timed frame is drawn both the fast way the program uses
-// and the plain way, and the two pictures are compared. Figures are printed as "bench NAME VALUE UNIT";
-// the plain ones carry "plain" in their names.
+// The song is walked twice at 60 frames a second on the manual audio device, exactly as a capture
+// does; frames between the drawn ones are replayed without drawing.
+// - As live: every 4th frame is drawn the way the program draws, one after the other with nothing in
+//   between, each timed from the start of the frame to the end of its swap and glFinish (so the
+//   rasteriser's work counts). These are the headline figures: what a viewer gets.
+// - Side by side: every 20th frame is drawn both the plain way and the fast way, in alternating order
+//   so that both meet the same load, and on every fourth of them the two pictures are compared. Each
+//   drawing starts only once everything before it is finished.
+// Figures are printed as "bench NAME VALUE UNIT"; the plain ones carry "plain" in their names.
 //
 // Naming rows on the command line (bench_scenes wall.0 credits) draws and reports only those, which
 // keeps a profile of one scene free of the others; "seek" reports the live start 260 s in.
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,8 +89,126 @@ static void ReadPicture(std::vector<unsigned char>* pixels) {
     glReadPixels(view[0], view[1], view[2], view[3], GL_RGB, GL_UNSIGNED_BYTE, pixels->data());
 }
 
+// Which rows to draw: all, or those named on the command line.
+struct RowChoice {
+    std::vector<std::string> only;
+    int Wants(const std::string& name) const {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    }
+};
+
+// Walks the song from its start at 60 frames a second until the end, calling draw(row name) on every
+// step-th frame of the chosen rows; every other frame is replayed without drawing.
+static void WalkSong(const RowChoice& rows, int step, const std::function<void(const std::string&)>& draw) {
+    long long position = 0;
+    for (long long k = 1; keepRunning; k++) {
+        CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
+        std::string name = RowName(FindScheduleRow(MusicOrder()));
+        if (k % step == 0 && rows.Wants(name)) {
+            draw(name);
+        } else {
+            AdvanceTimeline(MusicOrder(), MusicTime());
+            if (MusicTime() > musicEndMs) break;
+        }
+    }
+}
+
+// The song from its beginning again, with the values a start of the piece has.
+static void RestartSong() {
+    MusicStop();
+    MusicInit();
+    ReplaySeek();
+    MusicPlay();
+    keepRunning = 1;
+}
+
+struct LiveFigures {
+    std::vector<double> times, cpuTimes, mainTimes;
+};
+
+// Frames drawn the fast way one after another, as the live loop draws them.
+static void MeasureLive(const RowChoice& rows, std::map<std::string, LiveFigures>* figures,
+                        std::vector<std::string>* order) {
+    SetPlainDrawing(0);
+    WalkSong(rows, 4, [&](const std::string& name) {
+        if (figures->find(name) == figures->end()) order->push_back(name);
+        LiveFigures& f = (*figures)[name];
+        Clock::time_point start = Clock::now();
+        double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        DrawFrame();
+        PlatformSwapBuffers();
+        double mainMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+        glFinish();
+        f.times.push_back(MsSince(start));
+        f.cpuTimes.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+        f.mainTimes.push_back(mainMs);
+    });
+}
+
+struct PairFigures {
+    std::vector<double> times[2], cpuTimes[2]; // [0] fast, [1] plain
+    std::vector<double> cpuRatios;             // fast / plain CPU time of each pair
+    double worstMean = 0, worstOver4 = 0, repeatMean = 0, repeatOver4 = 0;
+};
+
+// Every frame drawn twice at the same song position, the plain way and the fast way, in alternating
+// order, so that both meet the same load from other processes. The two pictures are compared on every
+// fourth pair: the mean absolute difference per channel, and the share of pixels where a channel
+// differs by more than 4 levels, each at the scene's worst frame; and, for scale, the same figures for
+// the plain drawing drawn once more against itself.
+static void MeasurePairs(const RowChoice& rows, std::map<std::string, PairFigures>* figures) {
+    std::vector<unsigned char> pictures[2];
+    int drawn = 0;
+    WalkSong(rows, 20, [&](const std::string& name) {
+        PairFigures& f = (*figures)[name];
+        // Some scenes continue the generator where the last frame left it: both drawings start alike.
+        // Coincident faces can come out differently after a different previous frame (Mesa's vertex
+        // formats carry over), so for the pictures that are compared each drawing is first drawn once
+        // untimed: then both follow a frame of their own kind.
+        unsigned randState = RandState();
+        int compare = drawn % 4 == 0;
+        double cpu[2];
+        for (int pass = 0; pass < 2; pass++) {
+            int plain = (pass + drawn) % 2;
+            SetPlainDrawing(plain);
+            if (compare) {
+                SetRandState(randState);
+                DrawFrame();
+            }
+            SetRandState(randState);
+            glFinish();
+            Clock::time_point start = Clock::now();
+            double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            DrawFrame();
+            glFinish();
+            f.times[plain].push_back(MsSince(start));
+            cpu[plain] = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+            f.cpuTimes[plain].push_back(cpu[plain]);
+            if (compare) ReadPicture(&pictures[plain]);
+            PlatformSwapBuffers();
+        }
+        f.cpuRatios.push_back(cpu[0] / cpu[1]);
+        if (compare) {
+            PictureDifference difference = ComparePictures(pictures[1], pictures[0], 3);
+            f.worstMean = std::max(f.worstMean, difference.meanLevels);
+            f.worstOver4 = std::max(f.worstOver4, difference.over4Share);
+            // The plain drawing against itself, once more: how far it strays on its own.
+            SetPlainDrawing(1);
+            SetRandState(randState);
+            DrawFrame();
+            ReadPicture(&pictures[0]);
+            PlatformSwapBuffers();
+            difference = ComparePictures(pictures[1], pictures[0], 3);
+            f.repeatMean = std::max(f.repeatMean, difference.meanLevels);
+            f.repeatOver4 = std::max(f.repeatOver4, difference.over4Share);
+        }
+        drawn++;
+    });
+    SetPlainDrawing(0);
+}
+
 int main(int argc, char** argv) {
-    std::vector<std::string> only(argv + 1, argv + argc);
+    RowChoice rows{std::vector<std::string>(argv + 1, argv + argc)};
     PlatformUseOffscreen();
     int keys[256];
     AppWindow window;
@@ -113,101 +236,54 @@ int main(int argc, char** argv) {
     std::printf("bench startup.first_loading_ms %.1f ms\n", firstLoading);
     std::printf("bench startup.first_scene_ms %.1f ms\n", firstScene);
 
-    // Every timed frame is drawn twice at the same song position, the plain way and the fast way, in
-    // alternating order, so that both meet the same load from other processes. Wall-clock frame times,
-    // and the CPU time the frame took in all threads and in this one: on a loaded machine the CPU
-    // figures show the work, the wall-clock ones what a person would see. The two pictures are
-    // compared on every fourth timed frame: the mean absolute difference per channel, and the share of
-    // pixels where a channel differs by more than 4 levels, each at the scene's worst frame; and, for
-    // scale, the same figures for the plain drawing drawn once more against itself.
-    struct Figures {
-        std::vector<double> times[2], cpuTimes[2], mainTimes[2];
-        double worstMean = 0, worstOver4 = 0, repeatMean = 0, repeatOver4 = 0;
-    };
-    std::map<std::string, Figures> figures;
+    // Wall-clock frame times, and the CPU time the frame took in all threads and in this one: on a
+    // loaded machine the CPU figures show the work, the wall-clock ones what a person would see.
+    std::map<std::string, LiveFigures> live;
     std::vector<std::string> order;
-    std::vector<unsigned char> pictures[2];
-    long long position = 0;
-    int drawn = 0;
-    for (long long k = 1; keepRunning; k++) {
-        CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
-        if (k % 20 != 0) {
-            AdvanceTimeline(MusicOrder(), MusicTime());
-            if (MusicTime() > musicEndMs) break;
-            continue;
-        }
-        std::string name = RowName(FindScheduleRow(MusicOrder()));
-        if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) {
-            AdvanceTimeline(MusicOrder(), MusicTime());
-            if (MusicTime() > musicEndMs) break;
-            continue;
-        }
-        if (figures.find(name) == figures.end()) order.push_back(name);
-        Figures& f = figures[name];
-        // Some scenes continue the generator where the last frame left it: both drawings start alike.
-        // Coincident faces can come out differently after a different previous frame (Mesa's vertex
-        // formats carry over), so every fourth frame, whose pictures are compared, each drawing is
-        // first drawn once untimed: then both follow a frame of their own kind.
-        unsigned randState = RandState();
-        int compare = drawn % 4 == 0;
-        for (int pass = 0; pass < 2; pass++) {
-            int plain = (pass + drawn) % 2;
-            SetPlainDrawing(plain);
-            if (compare) {
-                SetRandState(randState);
-                DrawFrame();
-            }
-            SetRandState(randState);
-            Clock::time_point start = Clock::now();
-            double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
-            DrawFrame();
-            double mainMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
-            glFinish();
-            f.times[plain].push_back(MsSince(start));
-            f.cpuTimes[plain].push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
-            f.mainTimes[plain].push_back(mainMs);
-            if (compare) ReadPicture(&pictures[plain]);
-            PlatformSwapBuffers();
-        }
-        if (compare) {
-            PictureDifference difference = ComparePictures(pictures[1], pictures[0], 3);
-            f.worstMean = std::max(f.worstMean, difference.meanLevels);
-            f.worstOver4 = std::max(f.worstOver4, difference.over4Share);
-            // The plain drawing against itself, once more: how far it strays on its own.
-            SetPlainDrawing(1);
-            SetRandState(randState);
-            DrawFrame();
-            ReadPicture(&pictures[0]);
-            PlatformSwapBuffers();
-            difference = ComparePictures(pictures[1], pictures[0], 3);
-            f.repeatMean = std::max(f.repeatMean, difference.meanLevels);
-            f.repeatOver4 = std::max(f.repeatOver4, difference.over4Share);
-        }
-        drawn++;
-    }
-    SetPlainDrawing(0);
+    MeasureLive(rows, &live, &order);
+    std::map<std::string, PairFigures> pairs;
+    RestartSong();
+    MeasurePairs(rows, &pairs);
+    int at60 = 0, at30 = 0, plainAt60 = 0, plainAt30 = 0;
     for (const std::string& name : order) {
-        const Figures& f = figures[name];
+        const LiveFigures& l = live[name];
+        const PairFigures& p = pairs[name];
         const char* n = name.c_str();
-        std::printf("bench scene.%s.median_ms %.2f ms\n", n, Percentile(f.times[0], 0.5));
-        std::printf("bench scene.%s.p95_ms %.2f ms\n", n, Percentile(f.times[0], 0.95));
-        std::printf("bench scene.%s.cpu_ms %.2f ms\n", n, Percentile(f.cpuTimes[0], 0.5));
-        std::printf("bench scene.%s.main_cpu_ms %.2f ms\n", n, Percentile(f.mainTimes[0], 0.5));
-        std::printf("bench scene.%s.plain_median_ms %.2f ms\n", n, Percentile(f.times[1], 0.5));
-        std::printf("bench scene.%s.plain_p95_ms %.2f ms\n", n, Percentile(f.times[1], 0.95));
-        std::printf("bench scene.%s.plain_cpu_ms %.2f ms\n", n, Percentile(f.cpuTimes[1], 0.5));
-        std::printf("bench scene.%s.cpu_ratio %.3f x\n", n,
-                    Percentile(f.cpuTimes[0], 0.5) / Percentile(f.cpuTimes[1], 0.5));
-        std::printf("bench scene.%s.diff_mean_levels %.3f levels\n", n, f.worstMean);
-        std::printf("bench scene.%s.diff_over4_pct %.4f %%\n", n, 100 * f.worstOver4);
-        std::printf("bench scene.%s.plain_repeat_diff_mean_levels %.3f levels\n", n, f.repeatMean);
-        std::printf("bench scene.%s.plain_repeat_diff_over4_pct %.4f %%\n", n, 100 * f.repeatOver4);
+        double median = Percentile(l.times, 0.5), p95 = Percentile(l.times, 0.95);
+        std::printf("bench scene.%s.median_ms %.2f ms\n", n, median);
+        std::printf("bench scene.%s.p95_ms %.2f ms\n", n, p95);
+        std::printf("bench scene.%s.cpu_ms %.2f ms\n", n, Percentile(l.cpuTimes, 0.5));
+        std::printf("bench scene.%s.cpu_p95_ms %.2f ms\n", n, Percentile(l.cpuTimes, 0.95));
+        std::printf("bench scene.%s.main_cpu_ms %.2f ms\n", n, Percentile(l.mainTimes, 0.5));
+        at60 += median <= 16.7;
+        at30 += median <= 33 && p95 <= 45;
+        if (p.cpuRatios.empty()) continue; // a row too short for a side-by-side frame
+        double plainMedian = Percentile(p.times[1], 0.5), plainP95 = Percentile(p.times[1], 0.95);
+        std::printf("bench scene.%s.paired_median_ms %.2f ms\n", n, Percentile(p.times[0], 0.5));
+        std::printf("bench scene.%s.paired_p95_ms %.2f ms\n", n, Percentile(p.times[0], 0.95));
+        std::printf("bench scene.%s.plain_median_ms %.2f ms\n", n, plainMedian);
+        std::printf("bench scene.%s.plain_p95_ms %.2f ms\n", n, plainP95);
+        std::printf("bench scene.%s.plain_cpu_ms %.2f ms\n", n, Percentile(p.cpuTimes[1], 0.5));
+        std::printf("bench scene.%s.cpu_ratio %.3f x\n", n, Percentile(p.cpuRatios, 0.5));
+        std::printf("bench scene.%s.diff_mean_levels %.3f levels\n", n, p.worstMean);
+        std::printf("bench scene.%s.diff_over4_pct %.4f %%\n", n, 100 * p.worstOver4);
+        std::printf("bench scene.%s.plain_repeat_diff_mean_levels %.3f levels\n", n, p.repeatMean);
+        std::printf("bench scene.%s.plain_repeat_diff_over4_pct %.4f %%\n", n, 100 * p.repeatOver4);
+        plainAt60 += plainMedian <= 16.7;
+        plainAt30 += plainMedian <= 33 && plainP95 <= 45;
     }
+    // Rows at 60 frames a second (median at most 16.7 ms), and rows at 30 with a steady tail (median at
+    // most 33 ms, 95th percentile at most 45 ms); the plain counts come from the side-by-side frames.
+    std::printf("bench scenes.rows %zu count\n", order.size());
+    std::printf("bench scenes.rows_at_60fps %d count\n", at60);
+    std::printf("bench scenes.rows_at_30fps %d count\n", at30);
+    std::printf("bench scenes.plain_rows_at_60fps %d count\n", plainAt60);
+    std::printf("bench scenes.plain_rows_at_30fps %d count\n", plainAt30);
     MusicStop();
 
     // A live start 260 s in (--start 260): what the first frame adds to the textures. The replay of the
     // skipped frames with its one unshown frame, then the music's silent mixing up to the start.
-    if (only.empty() || std::find(only.begin(), only.end(), "seek") != only.end()) {
+    if (rows.Wants("seek")) {
         MusicInit();
         Clock::time_point start = Clock::now();
         PrepareLiveStart(260.0);
