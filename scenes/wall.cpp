@@ -119,9 +119,39 @@ static void DrawWallGrove() {
     }
 }
 
+// The seven rings around the origin, in the texture and colour current.
+static void DrawHallRings() {
+    for (int i = 0; i < 6; i++) {
+        DrawRing(std::sin(Radians(60 * i)), 0, std::cos(Radians(60 * i)), 1, 0.85f, 24, 0.15f);
+    }
+    DrawRing(0, 0, 0, 2, 1.85f, 24, 0.19f);
+}
+
+// The rings before the rest of the hall. The upright ones stand on the floor and are opaque: what they
+// hide of the mirrored hall, the floor layers and the sheen is then rejected by the depth test before
+// it is shaded, instead of being shaded and covered afterwards. The mirrored ones come first, as in the
+// plain order, since the two meet at y = 0 and there the later one wins. Both get the texture and colour
+// they have in the hall (the gate binds the cell bricks last); the colour the mirrored gate inherits is
+// put back.
+static void DrawRingsFirst() {
+    float current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    BindTextureSlot(texCellBricks);
+    float grey = 0.7 * brightness;
+    glColor3f(grey, grey, grey);
+    glPushMatrix();
+    glDisable(GL_CULL_FACE);
+    glScalef(1, -1, 1);
+    DrawHallRings();
+    glPopMatrix();
+    glEnable(GL_CULL_FACE);
+    DrawHallRings();
+    glColor3fv(current);
+}
+
 // The gate, room, rings and walls. The mirrored copy sets no texture or colour before the gate, leaves
-// out the room's floor and passes light-shaft flag 0 to the broken walls.
-static void DrawHall(float e, int upright) {
+// out the room's floor and passes light-shaft flag 0 to the broken walls. Rings drawn first are left out.
+static void DrawHall(float e, int upright, int withRings) {
     float b = brightness;
     if (upright) glColor3f(b, b, b);
     DrawGate(-0.5f, WallGateHeight(e), 52, 0, texGreyCells, texBlueCells, texBlueCells, texBlueBands,
@@ -135,10 +165,7 @@ static void DrawHall(float e, int upright) {
     DrawBox(-0.5f, 10, 57, 10, 0, 10, 2, 2);
     if (upright) DrawBox(-0.5f, 0, 57, 10, 0, 10, 2, 2);
 
-    for (int i = 0; i < 6; i++) {
-        DrawRing(std::sin(Radians(60 * i)), 0, std::cos(Radians(60 * i)), 1, 0.85f, 24, 0.15f);
-    }
-    DrawRing(0, 0, 0, 2, 1.85f, 24, 0.19f);
+    if (withRings) DrawHallRings();
 
     BindTextureSlot(texDarkRipple);
     unsigned char shafts = upright ? 1 : 0;
@@ -236,10 +263,12 @@ void DrawWallScene(int variant) {
     DrawWallSurroundings(time);
     if ((unsigned char)variant == 2) DrawWallGrove();
 
+    int ringsFirst = !plainDrawing;
+    if (ringsFirst) DrawRingsFirst();
     glPushMatrix();
     glDisable(GL_CULL_FACE);
     glScalef(1, -1, 1);
-    DrawHall(e, 0);
+    DrawHall(e, 0, !ringsFirst);
     glPopMatrix();
 
     DrawWallCeilingAndFloor();
@@ -247,7 +276,7 @@ void DrawWallScene(int variant) {
     BindTextureSlot(texQuadChecker);
     glEnable(GL_CULL_FACE);
     glPushMatrix();
-    DrawHall(e, 1);
+    DrawHall(e, 1, !ringsFirst);
     if (!plainDrawing) {
         // The hall's ceiling and walls hide most of the sky, which costs eleven full-screen passes when
         // drawn first. Drawn here, only where nothing has been drawn, it shows the same: every piece

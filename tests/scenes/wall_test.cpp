@@ -102,8 +102,10 @@ TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
         int variant;
         float e;
     };
-    const Moment moments[] = {{0, 2500}, {0, 6000}, {0, 10500}, {1, 1500},
-                              {1, 4000}, {2, 3000}, {2, 9000},  {2, 15000}};
+    // Variant 2 at 500 ms sees the rings from close by at a low angle, where the upright and mirrored
+    // ones meet; variant 1 looks straight down on them.
+    const Moment moments[] = {{0, 500},  {0, 2500}, {0, 6000}, {0, 10500}, {1, 1500},
+                              {1, 4000}, {2, 500},  {2, 3000}, {2, 9000},  {2, 15000}};
     for (const Moment& m : moments) {
         Srand(7);
         DrawingComparison c = CompareDrawings(width, height, [&] {
