@@ -78,7 +78,14 @@ static void DrawWallSky(double time, int behind) {
         DrawHorizonGlow(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
 }
 
-static void DrawWallSurroundings(double time) {
+// The ground under the chimney, around and beneath the hall; it leaves the colour black.
+static void DrawWallGround() {
+    BindTextureSlot(texRustNoise);
+    DrawFanCone(56, -11, -46, -11, 80, 8, 2, 0, 6);
+}
+
+// groundLater leaves out the ground, with the colour it would leave.
+static void DrawWallSurroundings(double time, int groundLater) {
     float b = brightness;
     if (plainDrawing) {
         DrawWallSky(time, 0);
@@ -93,8 +100,10 @@ static void DrawWallSurroundings(double time) {
     BindTextureSlot(texGreyNoise);
     glColor3f(b, b, b);
     DrawFrustum(58, -11, -58, 61, 13, -52, 2, 1.2f, 8, 1);
-    BindTextureSlot(texRustNoise);
-    DrawFanCone(56, -11, -46, -11, 80, 8, 2, 0, 6); // leaves the colour black
+    if (groundLater)
+        glColor3f(0, 0, 0);
+    else
+        DrawWallGround();
 }
 
 // Each tree reseeds the generator, so only the first tree's position depends on what ran before.
@@ -179,7 +188,8 @@ static void DrawHall(float e, int upright, int withRings) {
 
 // A dim ceiling at y = 10 and a plane at y = -10 under the mirrored hall, brightening towards the far
 // end, then the translucent floor over the mirror: 12 faint additive layers and one reddish sheen.
-static void DrawWallCeilingAndFloor() {
+// With groundHere, the ground comes between the two planes and the floor (see DrawWallScene).
+static void DrawWallCeilingAndFloor(int groundHere) {
     float b = brightness;
     BindTextureSlot(texBlockGrid);
     glBegin(GL_QUADS);
@@ -202,6 +212,14 @@ static void DrawWallCeilingAndFloor() {
         glVertex3f(-10, y, -82);
     }
     glEnd();
+    if (groundHere) {
+        // Far away the depth buffer cannot tell the ground from the mirrored walls above it, and there the
+        // later of two equal depths wins: drawn first, the ground lost those ties, and so it does here.
+        // (Only along the chimney's foot, drawn before it either way, a tie now goes to the chimney.)
+        glDepthFunc(GL_LESS);
+        DrawWallGround();
+        glDepthFunc(GL_LEQUAL);
+    }
 
     glEnable(GL_BLEND);
     // The layers need not write depth: the sheen drawn next covers the same plan above them, and
@@ -260,8 +278,14 @@ void DrawWallScene(int variant) {
     brightness = WallFade(variant, e);
     SetWallCamera(variant, e);
 
-    DrawWallSurroundings(time);
-    if ((unsigned char)variant == 2) DrawWallGrove();
+    // The ground lies under the lower plane and the mirrored hall, which hide most of it: drawn after
+    // them, what they hide is rejected by the depth test before it is shaded. It still comes before the
+    // floor layers, which show it through the mirrored walls' gaps. The grove stands on it, and the
+    // mirrored gate takes its colour from the last tree, so with the grove it stays in place.
+    int grove = (unsigned char)variant == 2;
+    int groundLater = !plainDrawing && !grove;
+    DrawWallSurroundings(time, groundLater);
+    if (grove) DrawWallGrove();
 
     int ringsFirst = !plainDrawing;
     if (ringsFirst) DrawRingsFirst();
@@ -271,7 +295,7 @@ void DrawWallScene(int variant) {
     DrawHall(e, 0, !ringsFirst);
     glPopMatrix();
 
-    DrawWallCeilingAndFloor();
+    DrawWallCeilingAndFloor(groundLater);
 
     BindTextureSlot(texQuadChecker);
     glEnable(GL_CULL_FACE);

@@ -123,6 +123,9 @@ TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
         GLboolean depthMask = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
         EXPECT_TRUE(depthMask);
+        GLint depthFunc = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+        EXPECT_EQ(depthFunc, GL_LEQUAL);
     }
 }
 
