@@ -113,6 +113,13 @@ const tolvarinPage = (() => {
   // the test to see the clock advance; then Escape, as a person would press it, which ends the piece
   // and so sends the report.
   function watchClock() {
+    // The program draws one frame per animation frame, so counting these counts its frames.
+    report.frames = 0;
+    const count = () => {
+      if (report.clock.length > 0 && report.clock.length < 8) report.frames++;
+      requestAnimationFrame(count);
+    };
+    requestAnimationFrame(count);
     const timer = setInterval(() => {
       const time = Module._TolvarinMusicTime ? Module._TolvarinMusicTime() : 0;
       if (time <= 0) return;
@@ -155,7 +162,9 @@ const tolvarinPage = (() => {
       errorShown = true;
       if (report) report.output.push(text);
     },
-    onRuntimeInitialized: () => say(""),
+    onRuntimeInitialized: () => {
+      if (status.textContent.startsWith("Loading")) say("");
+    },
     onExit: ended,
     onAbort: what => {
       say("Tolvarin stopped: " + what);
@@ -165,6 +174,17 @@ const tolvarinPage = (() => {
       }
     },
   };
+  // Without the question there is no click yet, and browsers start no sound without one.
+  if (query.has("windowed") || query.has("fullscreen") || query.has("start")) {
+    say("Click the picture or press a key to start the sound.");
+    const started = () => {
+      if (status.textContent.startsWith("Click the picture")) say("");
+      removeEventListener("pointerdown", started, true);
+      removeEventListener("keydown", started, true);
+    };
+    addEventListener("pointerdown", started, true);
+    addEventListener("keydown", started, true);
+  }
   if (!self.crossOriginIsolated) say("This page needs the headers that `make serve-web` sends (cross-origin isolation).");
 
   return { ask, enterFullScreen, leaveFullScreen, say };
