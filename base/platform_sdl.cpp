@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
 static SDL_DisplayMode fullScreenMode;
 static int fullScreenModeSet = 0;
@@ -90,7 +89,7 @@ int PlatformSetDisplayMode(int width, int height, int bits) {
 
 void PlatformRestoreDisplayMode() {
     // Leaving full screen gives the desktop its own mode back.
-    if (window != nullptr) SDL_SetWindowFullscreen(window, 0);
+    if (sdlWindow != nullptr) SDL_SetWindowFullscreen(sdlWindow, 0);
     fullScreenModeSet = 0;
 }
 
@@ -103,12 +102,12 @@ int PlatformCreateWindow(const char* title, int width, int height, int fullScree
     if (fullScreen && fullScreenModeSet)
         flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN;
     // At the top-left of the desktop, as a full-screen window would be.
-    window = SDL_CreateWindow(title, 0, 0, width, height, flags);
-    if (window == nullptr) {
-        SdlSetError("cannot create the window");
+    sdlWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (sdlWindow == nullptr) {
+        SdlSetError("cannot create the sdlWindow");
         return 0;
     }
-    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(window, &fullScreenMode);
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(sdlWindow, &fullScreenMode);
     // The piece runs without input for minutes: keep the screen saver and power saving away.
     SDL_DisableScreenSaver();
     return 1;
@@ -124,12 +123,12 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Immediate mode, display lists and glBitmap need the compatibility profile.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    glContext = SDL_GL_CreateContext(window);
+    glContext = SDL_GL_CreateContext(sdlWindow);
     if (glContext == nullptr) {
         SdlSetError("cannot create the OpenGL context");
         return 0;
     }
-    if (SDL_GL_MakeCurrent(window, glContext) != 0) {
+    if (SDL_GL_MakeCurrent(sdlWindow, glContext) != 0) {
         SdlSetError("cannot make the OpenGL context current");
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
@@ -140,36 +139,26 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
 }
 
 void PlatformShowWindow() {
-    if (window != nullptr) SDL_ShowWindow(window);
+    if (sdlWindow != nullptr) SDL_ShowWindow(sdlWindow);
 }
 
 void PlatformDestroyWindow() {
     if (glContext != nullptr) {
-        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_MakeCurrent(sdlWindow, nullptr);
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
     }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    if (sdlWindow != nullptr) {
+        SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
     }
     SDL_EnableScreenSaver();
     // Events of the old window must not reach the next one.
     SDL_FlushEvents(SDL_WINDOWEVENT, SDL_WINDOWEVENT);
 }
 
-int PlatformHasWindow() {
-    return window != nullptr;
-}
-
-void PlatformGetClientSize(int* width, int* height) {
-    *width = 0;
-    *height = 0;
-    if (window != nullptr) SDL_GL_GetDrawableSize(window, width, height);
-}
-
 void PlatformSwapBuffers() {
-    if (window != nullptr) SDL_GL_SwapWindow(window);
+    if (sdlWindow != nullptr) SDL_GL_SwapWindow(sdlWindow);
     SDL_PumpEvents();
 }
 

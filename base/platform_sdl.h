@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+extern SDL_Window* sdlWindow; // the one window, once created
+
 void SdlSetError(const char* what);                  // PlatformError becomes "what: SDL's own error"
 int SDLCALL SdlWatchEvents(void*, SDL_Event* event); // notes Escape the moment SDL sees it
 int SdlShowsNothing(const char* driver);             // offscreen and dummy drivers

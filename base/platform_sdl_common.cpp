@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 
+SDL_Window* sdlWindow = nullptr;
 static std::deque<PlatformMessage> postedMessages;
 static char lastError[256] = "";
 
@@ -176,6 +177,16 @@ void PlatformPostMessage(const PlatformMessage* message) {
 void PlatformPostQuit() {
     PlatformMessage quit = {MsgQuit, 0, 0, 0};
     PlatformPostMessage(&quit);
+}
+
+int PlatformHasWindow() {
+    return sdlWindow != nullptr;
+}
+
+void PlatformGetClientSize(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (sdlWindow != nullptr) SDL_GL_GetDrawableSize(sdlWindow, width, height);
 }
 
 int PlatformEscapeDown() {

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 
-static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;
 
 // The frame is drawn into a buffer of our own with the depth bits the program asks for (a page's
@@ -80,6 +79,11 @@ EM_JS(void, PageLeaveFullScreen, (), {
 });
 // clang-format on
 
+// Draws the layer has sent, for the page's report: how well a frame's calls were batched.
+extern "C" EMSCRIPTEN_KEEPALIVE int TolvarinDrawCount() {
+    return GlesDrawCount();
+}
+
 // Defined in web/sound.js: it only brings in the page functions SDL's sound code calls.
 extern "C" void PageSoundSupport();
 
@@ -123,8 +127,8 @@ void PlatformShowCursor(int show) {
 }
 
 int PlatformCreateWindow(const char* title, int width, int height, int) {
-    window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL);
-    if (window == nullptr) {
+    sdlWindow = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL);
+    if (sdlWindow == nullptr) {
         SdlSetError("cannot size the canvas");
         return 0;
     }
@@ -143,14 +147,14 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    glContext = SDL_GL_CreateContext(window);
+    glContext = SDL_GL_CreateContext(sdlWindow);
     if (glContext == nullptr) {
         SdlSetError("cannot create a WebGL2 context");
         return 0;
     }
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    if (SDL_GL_MakeCurrent(window, glContext) != 0)
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+    if (SDL_GL_MakeCurrent(sdlWindow, glContext) != 0)
         SdlSetError("cannot make the WebGL2 context current");
     else if (!CreateFrameBuffer(width, height, depthBits))
         SdlSetError("cannot make the frame buffer");
@@ -173,28 +177,18 @@ void PlatformDestroyWindow() {
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
     }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    if (sdlWindow != nullptr) {
+        SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
     }
     SDL_FlushEvents(SDL_WINDOWEVENT, SDL_WINDOWEVENT);
 }
 
-int PlatformHasWindow() {
-    return window != nullptr;
-}
-
-void PlatformGetClientSize(int* width, int* height) {
-    *width = 0;
-    *height = 0;
-    if (window != nullptr) SDL_GL_GetDrawableSize(window, width, height);
-}
-
 void PlatformSwapBuffers() {
-    if (window != nullptr) {
+    if (sdlWindow != nullptr) {
         GlesFlushBatch();
         ShowFrameBuffer();
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(sdlWindow);
     }
     PageNextFrame();
     SDL_PumpEvents();

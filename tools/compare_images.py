@@ -81,8 +81,8 @@ def main():
         fraction = differing / len(a)
         share = 1.0 - far / (wa * ha)
         print(f"{name}: {differing} channel values differ ({fraction:.5%}), by up to {worst}, "
-              f"in x {x0}..{x1}, y {y0}..{y1}; mean {mean:.3f} levels, "
-              f"{share:.4%} of pixels within {args.pixels_within}")
+              f"in x {x0}..{x1}, y {y0}..{y1}; mean {mean:.3f} levels"
+              + ("" if exact else f", {share:.4%} of pixels within {args.pixels_within}"))
         if (worst > max_level or fraction > max_fraction or (args.max_mean is not None and mean > args.max_mean)
                 or share < args.min_share):
             failed = 1

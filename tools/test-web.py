@@ -128,9 +128,12 @@ def main():
                 failures.append(f"live: console error: {error}")
             real = (clock[-1][0] - clock[0][0]) if len(clock) > 1 else 0.0
             music = (clock[-1][1] - clock[0][1]) if len(clock) > 1 else 0.0
-            fps = report.get("frames", 0) * 1000 / real if real > 0 else 0
+            frames = report.get("frames", 0)
+            fps = frames * 1000 / real if real > 0 else 0
+            draws = (clock[-1][2] - clock[0][2]) / frames if frames else 0
             print(f"live: music clock {clock[0][1] if clock else 0:.0f} -> {clock[-1][1] if clock else 0:.0f} ms "
-                  f"over {real:.0f} ms of page time ({seconds:.1f} s from start), {fps:.1f} frames a second")
+                  f"over {real:.0f} ms of page time ({seconds:.1f} s from start), {fps:.1f} frames a second, "
+                  f"{draws:.0f} draws a frame")
             if real <= 0 or music < 0.5 * real or any(b[1] < a[1] for a, b in zip(clock, clock[1:])):
                 failures.append("live: the music clock does not advance with the real one")
     finally:

@@ -123,7 +123,7 @@ const tolvarinPage = (() => {
     const timer = setInterval(() => {
       const time = Module._TolvarinMusicTime ? Module._TolvarinMusicTime() : 0;
       if (time <= 0) return;
-      report.clock.push([performance.now(), time]);
+      report.clock.push([performance.now(), time, Module._TolvarinDrawCount()]);
       if (report.clock.length === 8) {
         clearInterval(timer);
         canvas.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
