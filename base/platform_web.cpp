@@ -64,8 +64,10 @@ EM_ASYNC_JS(int, PageAsk, (const char* text, const char* caption, int yesNo), {
     return await tolvarinPage.ask(UTF8ToString(text), UTF8ToString(caption), yesNo);
 });
 
-// Resolves at the browser's next animation frame, when what was drawn is shown.
+// Resolves at the browser's next animation frame, when what was drawn is shown; the page may first
+// look at the frame (the browser test does).
 EM_ASYNC_JS(void, PageNextFrame, (), {
+    tolvarinPage.presented();
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
 

@@ -7,7 +7,7 @@ For each moment (seconds of audio; by default one in each scene) the page captur
 `tolvarin --frames` does, and the native program captures the same frame: the two must agree within
 a mean absolute difference of 2 levels per channel with 99 % of pixels within 16 levels. Then the page
 shows its start screen, which must ask the program's question; and it plays the piece live: the music
-clock must advance with the real one, and Escape must end the program with exit code 0. No page may
+clock must advance with the real one, the canvas must show the picture, and Escape must end the program with exit code 0. No page may
 log a console error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
 """
 import base64
@@ -123,6 +123,10 @@ def main():
         else:
             if report.get("code") != 0:
                 failures.append(f"live: exit code {report.get('code')} after Escape")
+            lit = report.get("canvasLit", 0)
+            print(f"live: {lit:.1%} of the canvas lit")
+            if lit < 0.5:
+                failures.append(f"live: the canvas shows {lit:.1%} lit pixels; the frames do not reach it")
             clock = report["clock"]
             for error in report["errors"]:
                 failures.append(f"live: console error: {error}")

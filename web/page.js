@@ -109,6 +109,28 @@ const tolvarinPage = (() => {
     post(report);
   }
 
+  // Run once right after the program presents a frame, while the canvas still holds it.
+  let afterPresent = null;
+  function presented() {
+    if (!afterPresent) return;
+    const run = afterPresent;
+    afterPresent = null;
+    run();
+  }
+
+  // The share of the shown picture's pixels that are not black: what reached the canvas.
+  function litShare() {
+    const copy = document.createElement("canvas");
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext("2d");
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 24 ? 1 : 0;
+    return lit / (pixels.length / 4);
+  }
+
   // Every half second once the music plays, the page's time and the music clock in milliseconds, for
   // the test to see the clock advance; then Escape, as a person would press it, which ends the piece
   // and so sends the report.
@@ -126,7 +148,10 @@ const tolvarinPage = (() => {
       report.clock.push([performance.now(), time, Module._TolvarinDrawCount()]);
       if (report.clock.length === 8) {
         clearInterval(timer);
-        canvas.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
+        afterPresent = () => {
+          report.canvasLit = litShare();
+          canvas.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
+        };
       }
     }, 500);
   }
@@ -187,5 +212,5 @@ const tolvarinPage = (() => {
   }
   if (!self.crossOriginIsolated) say("This page needs the headers that `make serve-web` sends (cross-origin isolation).");
 
-  return { ask, enterFullScreen, leaveFullScreen, say };
+  return { ask, enterFullScreen, leaveFullScreen, presented, say };
 })();
