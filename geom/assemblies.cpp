@@ -3,9 +3,11 @@
 #include "geom/geom.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom_internal.h"
 
@@ -29,11 +31,24 @@ struct WallCell {
     double x, y; // brick centre, even rows shifted by 0.8
 };
 
-// The brick of a cell: three rand calls and one box, in colour when that is not null.
-void DrawBrick(const WallCell& cell, const float* colour) {
+// 1 when clip is given and the cell, its brick and the panel behind it, lies wholly outside the view.
+// A wall has hundreds of bricks and any view shows a part of them; those outside cost the vertex work
+// of six faces each for nothing. Skipping one changes no state later pieces see: a box either carries
+// its colour, which the next box or the wall's end sets again, or takes the current one.
+int CellOutside(const double* clip, const WallCell& cell) {
+    if (!clip) return 0;
+    const double low[3] = {cell.x - 1.05, cell.y - 0.55, -0.45};
+    const double high[3] = {cell.x + 1.05, cell.y + 0.55, 0.45};
+    return BoxOutsideClip(clip, low, high);
+}
+
+// The brick of a cell: three rand calls and one box, in colour when that is not null; outside the view
+// (see CellOutside), only the rand calls.
+void DrawBrick(const WallCell& cell, const float* colour, const double* clip) {
     int r1 = Rand();
     int r2 = Rand();
     int r3 = Rand();
+    if (CellOutside(clip, cell)) return;
     DrawBoxInColour(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
                     0.1 + r1 % 800 / 1000.0, colour);
 }
@@ -57,6 +72,14 @@ void BeginWall(float x, float y, float z, float rotX, float rotY, float rotZ, fl
     glRotatef(rotZ, 0, 0, 1);
     glScalef(scale, scale, scale);
     glTranslatef(x - 0.5 * (2.1 * columns), y - 0.5 * (1.1 * rows), z - 0.3);
+}
+
+// The wall's own clip matrix for skipping cells outside the view, or null under plainDrawing, which
+// draws every cell.
+const double* WallClip(double* m) {
+    if (plainDrawing) return nullptr;
+    LocalToClip(m);
+    return m;
 }
 
 // Counts beyond 2^24 cannot be told apart as floats; the integer counters would overflow first.
@@ -166,6 +189,8 @@ void DrawThornStalk(double width, double x, double y, double z, float jitter, un
 void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ, unsigned char randomGrey,
                    float columns, float rows, float scale, int seed) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
+    double m[16];
+    const double* clip = WallClip(m);
     // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
     float grey = 0.5 * brightness;
     int shadeModel = BeginFlatColour();
@@ -173,7 +198,7 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
         for (int column = 0; (float)column < WallCount(columns); column++) {
             int coloured = PickBrickGrey(randomGrey, row, rows, &grey);
             const float colour[3] = {grey, grey, grey};
-            DrawBrick(CellAt(column, row), coloured ? colour : nullptr);
+            DrawBrick(CellAt(column, row), coloured ? colour : nullptr, clip);
         }
     }
     float backing = 0.5 * brightness;
@@ -189,6 +214,8 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                          unsigned char randomGrey, float columns, float rows, float scale, int seed,
                          unsigned char lightShafts, unsigned char mode) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
+    double m[16];
+    const double* clip = WallClip(m);
     float grey = 0.5 * brightness;
     // Light shafts are shaded smoothly; a wall that can draw them keeps its colours outside the boxes.
     int shafts = (mode == 1 || mode == 2) && lightShafts == 1;
@@ -208,11 +235,12 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                 // Both boxes carry the colour: a box without it between two with it would switch
                 // llvmpipe's fragment shader back and forth.
                 const float* boxColour = coloured && !shafts ? colour : nullptr;
-                DrawBrick(cell, boxColour);
+                DrawBrick(cell, boxColour, clip);
                 int r4 = Rand();
                 int r5 = Rand();
-                DrawBoxInColour(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
-                                0.1 + r4 % 800 / 1000.0, boxColour);
+                if (!CellOutside(clip, cell))
+                    DrawBoxInColour(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
+                                    0.1 + r4 % 800 / 1000.0, boxColour);
             } else {
                 if (coloured && !shafts) glColor3fv(colour);
                 // The same five draws as a brick, so the gaps do not depend on the mode.
@@ -226,8 +254,29 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
     glPopMatrix();
 }
 
-void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
-                       unsigned char texMode, float segmentHeight, float baseRadius, int branchMode) {
+// One piece of a trunk: drawn, or with a box given, only taken into it. The frustum's rings are
+// horizontal circles around its two ends.
+static void TrunkPiece(double* low, double* high, float x1, float y1, float z1, float x2, float y2, float z2,
+                       float r1, float r2, unsigned char slices, unsigned char texMode) {
+    if (!low) {
+        DrawFrustum(x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode);
+        return;
+    }
+    const float ends[2][4] = {{x1, y1, z1, std::fabs(r1)}, {x2, y2, z2, std::fabs(r2)}};
+    for (const float* end : ends) {
+        const double pad[3] = {end[3], 0, end[3]};
+        for (int axis = 0; axis < 3; axis++) {
+            low[axis] = std::min(low[axis], end[axis] - pad[axis]);
+            high[axis] = std::max(high[axis], end[axis] + pad[axis]);
+        }
+    }
+}
+
+// The trunk drawn, or with low and high given, the box that holds it, found without drawing; either
+// way the generator is left where drawing leaves it.
+static void WalkBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
+                              unsigned char texMode, float segmentHeight, float baseRadius, int branchMode,
+                              double* low, double* high) {
     Srand(seed);
     float X[trunkSegmentLimit], Z[trunkSegmentLimit];
     int m = (int)(2.0 * jitter * 1000);
@@ -241,9 +290,9 @@ void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, 
     for (float G = 0; G < count - 1; G++) {
         int g = (int)G;
         double rem = (double)segments - G;
-        DrawFrustum(x + X[g], y + G * (double)segmentHeight, z + Z[g], x + X[g + 1],
-                    y + (G + 1.0) * segmentHeight, z + Z[g + 1], baseRadius * rem / segments,
-                    baseRadius * (rem - 1) / segments, 8, texMode);
+        TrunkPiece(low, high, x + X[g], y + G * (double)segmentHeight, z + Z[g], x + X[g + 1],
+                   y + (G + 1.0) * segmentHeight, z + Z[g + 1], baseRadius * rem / segments,
+                   baseRadius * (rem - 1) / segments, 8, texMode);
         if (G > segments / 3.0 && (branchMode == 0 || branchMode == 1)) {
             int n = (int)(rem * 1000);
             double baseX = x + X[g], baseY = y + G * (double)segmentHeight, baseZ = z + Z[g];
@@ -255,12 +304,28 @@ void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, 
             double tipZ = z + Z[g + 1] + r1 / 1000.0 - 0.5 * rem;
             if (branchMode == 0) {
                 double tipY = y + segmentHeight * (G + 0.25 + r2 % 3000 / 1000.0 + 6 * rem / segments);
-                DrawFrustum(baseX, baseY, baseZ, tipX, tipY, tipZ, 0.75 * baseRadius * rem / segments, 0, 4,
-                            texMode);
+                TrunkPiece(low, high, baseX, baseY, baseZ, tipX, tipY, tipZ,
+                           0.75 * baseRadius * rem / segments, 0, 4, texMode);
             } else {
                 double tipY = y + segmentHeight * (0.2 * G + r2 % 3000 / 1000.0);
-                DrawFrustum(baseX, baseY, baseZ, tipX, tipY, tipZ, 0.5 * rem / segments, 0, 8, texMode);
+                TrunkPiece(low, high, baseX, baseY, baseZ, tipX, tipY, tipZ, 0.5 * rem / segments, 0, 8,
+                           texMode);
             }
         }
     }
+}
+
+void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
+                       unsigned char texMode, float segmentHeight, float baseRadius, int branchMode) {
+    WalkBranchedTrunk(x, y, z, jitter, segments, seed, texMode, segmentHeight, baseRadius, branchMode,
+                      nullptr, nullptr);
+}
+
+void BranchedTrunkBox(float x, float y, float z, float jitter, float segments, int seed, float segmentHeight,
+                      float baseRadius, int branchMode, double* low, double* high) {
+    for (int axis = 0; axis < 3; axis++) {
+        low[axis] = HUGE_VAL;
+        high[axis] = -HUGE_VAL;
+    }
+    WalkBranchedTrunk(x, y, z, jitter, segments, seed, 1, segmentHeight, baseRadius, branchMode, low, high);
 }

@@ -98,6 +98,11 @@ void DrawSineBulb(float x, float y, float z, float spare, float slices, unsigned
 void DrawHelixBand(float x, float y, float z, float radius, float bandHeight, float step, float rise,
                    int length, float phase, float wobble);
 
+// Projection times modelview (column-major), the matrix that takes local vertices to clip space.
+void LocalToClip(double* m);
+// 1 when every corner of the box [low, high] lies beyond one clip plane of clip = m * local.
+int BoxOutsideClip(const double* m, const double* low, const double* high);
+
 // ---- Seeded assemblies ----
 
 // Swaying stalk of square segments with random thorns, seeded; sway follows animTime.
@@ -113,6 +118,10 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
 // Seeded leaning trunk of frustums (at most 100 segments) with side branches (branchMode 0 or 1).
 void DrawBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
                        unsigned char texMode, float segmentHeight, float baseRadius, int branchMode);
+// The box [low, high] that holds what DrawBranchedTrunk draws with the same arguments, found without
+// drawing; it leaves the generator where DrawBranchedTrunk leaves it.
+void BranchedTrunkBox(float x, float y, float z, float jitter, float segments, int seed, float segmentHeight,
+                      float baseRadius, int branchMode, double* low, double* high);
 
 // ---- Composite figures ----
 

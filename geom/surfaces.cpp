@@ -107,6 +107,8 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
     cache.valid = 1;
 }
 
+} // namespace
+
 // 1 when every corner of the box lies beyond one clip plane of clip = matrix * local. A small margin
 // keeps boxes that only graze a plane, whatever the rounding of GL's own transform.
 int BoxOutsideClip(const double* m, const double* low, const double* high) {
@@ -141,6 +143,8 @@ void LocalToClip(double* m) {
         }
     }
 }
+
+namespace {
 
 // Draws the runs of cells that may be visible, merging neighbours into one glDrawArrays each.
 void DrawVisibleRuns(const HeightFieldCache& cache) {

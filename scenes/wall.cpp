@@ -107,7 +107,13 @@ static void DrawWallSurroundings(double time, int groundLater) {
 }
 
 // Each tree reseeds the generator, so only the first tree's position depends on what ran before.
+// In the first half of the section most trees stand outside the view, and each costs the vertex work
+// of about a hundred frustums. Unless plainDrawing, a tree whose box lies wholly beyond one clip plane is
+// only measured, which leaves the generator as drawing it would, and every tree still sets its
+// colour (the mirrored gate inherits the last one).
 static void DrawWallGrove() {
+    double clip[16];
+    LocalToClip(clip);
     for (int k = 0; k < 50; k++) {
         int r1 = Rand();
         int r2 = Rand();
@@ -123,8 +129,13 @@ static void DrawWallGrove() {
         float sh = RandomUpTo(2);
         int sg = Rand();
         float jt = RandomUpTo(0.3f);
-        DrawBranchedTrunk(50 + d * std::sin(a), -11, -46 + d * std::cos(a), jt + 0.1f, sg % 50 + 30, 50 * k,
-                          1, sh + 0.2f, 0.2f + br, 0);
+        float x = 50 + d * std::sin(a), z = -46 + d * std::cos(a);
+        if (!plainDrawing) {
+            double low[3], high[3];
+            BranchedTrunkBox(x, -11, z, jt + 0.1f, sg % 50 + 30, 50 * k, sh + 0.2f, 0.2f + br, 0, low, high);
+            if (BoxOutsideClip(clip, low, high)) continue;
+        }
+        DrawBranchedTrunk(x, -11, z, jt + 0.1f, sg % 50 + 30, 50 * k, 1, sh + 0.2f, 0.2f + br, 0);
     }
 }
 

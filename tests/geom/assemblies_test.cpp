@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
@@ -95,6 +96,7 @@ TEST_F(GeomTest, ThornStalkRandCalls) {
 }
 
 TEST_F(GeomTest, BrickWallOneCell) {
+    SetPlainDrawing(1); // every cell, whatever the view
     brightness = 0.8f;
     Srand(4);
     unsigned before = (Srand(4), RandState());
@@ -130,6 +132,7 @@ TEST_F(GeomTest, BrickWallOneCell) {
     EXPECT_FLOAT_EQ(colour[1], 0.4f);
     EXPECT_EQ(glRecord.depth, 0);
     brightness = 1;
+    SetPlainDrawing(0);
 }
 
 // Cells of a broken wall that are gaps, by the digit the layout draws per cell.
@@ -148,6 +151,7 @@ std::vector<int> GapCells(int seed, int cells) {
 }
 
 TEST_F(GeomTest, BrokenWallModesShareTheGaps) {
+    SetPlainDrawing(1); // every cell, whatever the view
     const int columns = 6, rows = 5, seed = 13;
     std::vector<int> gaps = GapCells(seed, columns * rows);
     ASSERT_FALSE(gaps.empty());
@@ -189,6 +193,60 @@ TEST_F(GeomTest, BrokenWallModesShareTheGaps) {
     EXPECT_NEAR(glRecord.vertices[2].local[2], -(row + 0.5), 1e-5);
     EXPECT_FLOAT_EQ(glRecord.vertices[0].colour[0], 0.4f);
     EXPECT_FLOAT_EQ(glRecord.vertices[2].colour[0], 0);
+    SetPlainDrawing(0);
+}
+
+// A view of the wall's middle: x from 0 to 10 of a wall from -10.5 to 10.5. The fast drawing leaves
+// out boxes, never one with a corner in view, and leaves the generator and colour as the plain one.
+TEST_F(GeomTest, WallsLeaveOutOnlyBoxesOutsideTheView) {
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, 10, -100, 100, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    const std::function<void()> walls[] = {
+        [] { DrawBrickWall(0, 5, 0, 0, 0, 0, 1, 10, 4, 1, 7); },
+        [] { DrawBrokenBrickWall(0, 5, 0, 0, 0, 0, 1, 10, 4, 1, 13, 0, 0); },
+        [] { DrawBrokenBrickWall(0, 5, 0, 0, 0, 0, 1, 10, 4, 1, 13, 1, 2); },
+    };
+    int index = 0;
+    for (const auto& wall : walls) {
+        std::vector<RecordedVertex> runs[2];
+        unsigned after[2];
+        float colour[2][4];
+        for (int plain = 0; plain < 2; plain++) {
+            SetPlainDrawing(plain);
+            StartGlRecord();
+            wall();
+            StopGlRecord();
+            runs[plain] = glRecord.vertices;
+            after[plain] = RandState();
+            glGetFloatv(GL_CURRENT_COLOR, colour[plain]);
+        }
+        SetPlainDrawing(0);
+        EXPECT_EQ(after[0], after[1]) << index;
+        EXPECT_EQ(0, std::memcmp(colour[0], colour[1], sizeof colour[0])) << index;
+        // Walk the plain drawing's quads; each fast quad must be the next kept one.
+        const std::vector<RecordedVertex>& plain = runs[1];
+        const std::vector<RecordedVertex>& fast = runs[0];
+        size_t next = 0, left = 0;
+        for (size_t q = 0; q + 4 <= plain.size(); q += 4) {
+            int inView = 0;
+            for (int v = 0; v < 4; v++) {
+                float x = plain[q + v].eye[0];
+                if (x >= 0 && x <= 10) inView = 1;
+            }
+            bool same = next + 4 <= fast.size() &&
+                        std::memcmp(&plain[q], &fast[next], 4 * sizeof(RecordedVertex)) == 0;
+            if (same) {
+                next += 4;
+            } else {
+                EXPECT_FALSE(inView) << index << " quad " << q / 4;
+                left++;
+            }
+        }
+        EXPECT_EQ(next, fast.size()) << index;
+        EXPECT_GT(left, 0u) << index;
+        index++;
+    }
 }
 
 TEST_F(GeomTest, BranchedTrunkPiecesBranchesAndDraws) {
@@ -209,6 +267,17 @@ TEST_F(GeomTest, BranchedTrunkPiecesBranchesAndDraws) {
         EXPECT_EQ(RandCallsBetween(before, RandState()), c.randCalls) << c.segments << " " << c.branchMode;
         EXPECT_EQ(RecordedCount(GL_QUADS), 4 * (8 * c.trunkPieces + c.branchSlices * c.branches))
             << c.segments << " " << c.branchMode;
+        // The box found without drawing holds every vertex and leaves the generator where drawing does.
+        unsigned drawn = RandState();
+        double low[3], high[3];
+        BranchedTrunkBox(0, 0, 0, 0.3f, c.segments, 8, 1, 1, c.branchMode, low, high);
+        EXPECT_EQ(RandState(), drawn) << c.segments << " " << c.branchMode;
+        for (const RecordedVertex& v : glRecord.vertices) {
+            for (int axis = 0; axis < 3; axis++) {
+                EXPECT_GE(v.local[axis], low[axis] - 1e-5) << c.segments << " " << c.branchMode;
+                EXPECT_LE(v.local[axis], high[axis] + 1e-5) << c.segments << " " << c.branchMode;
+            }
+        }
     }
     // The trunk tapers from baseRadius to baseRadius / segments at its top; the first piece starts at
     // the first step of the walk.

@@ -119,4 +119,21 @@ TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) 
     }
 }
 
+// Bricks outside the view are left out of the fast drawing's corridor walls: the same pictures at
+// moments along the corridor, with the real textures.
+class CreditsDrawing : public TexturedFrames {};
+
+TEST_F(CreditsDrawing, FastDrawingLooksLikeThePlainOne) {
+    for (float e : {1000.0f, 4000.0f, 9000.0f}) {
+        Srand(7);
+        DrawingComparison c = CompareDrawings(width, height, [&] {
+            frameTime = 215000.0;
+            sectionStartTime = (float)(frameTime - e);
+            DrawCreditsScene();
+        });
+        SCOPED_TRACE(::testing::Message() << "e " << e);
+        ExpectSameToTheEye(c);
+    }
+}
+
 } // namespace

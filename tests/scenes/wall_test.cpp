@@ -93,8 +93,9 @@ TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
     }
 }
 
-// The sky drawn after the hall, only where nothing has been drawn, against the sky drawn first: the
-// same pictures at moments of every variant, with the real textures, and the same state left.
+// The sky drawn after the hall, only where nothing has been drawn, against the sky drawn first, and
+// trees and bricks outside the view left out: the same pictures at moments of every variant, with the
+// real textures, and the same state left.
 class WallDrawing : public TexturedFrames {};
 
 TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
