@@ -1,8 +1,8 @@
 // The page around the piece. Its query is the program's command line (?start=30 is --start 30,
 // ?windowed is --windowed), its box is where the program's questions and messages appear, and a
 // gesture on it lets the browser start the sound. With ?report the page also posts what happened to
-// the server that gave it (the browser test's server): console errors, the exit code, the music clock
-// and any files a capture wrote.
+// the server that gave it (the browser test's server): console errors, the questions asked, the exit
+// code, the music clock with the draws sent, what the canvas shows, and any files a capture wrote.
 "use strict";
 
 const tolvarinPage = (() => {
