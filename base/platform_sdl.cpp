@@ -114,13 +114,7 @@ int PlatformCreateWindow(const char* title, int width, int height, int fullScree
 }
 
 int PlatformCreateGlContext(int colorBits, int depthBits) {
-    int channel = colorBits >= 24 ? 8 : 5;
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SdlAskForBuffers(colorBits, depthBits);
     // Immediate mode, display lists and glBitmap need the compatibility profile.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     glContext = SDL_GL_CreateContext(sdlWindow);

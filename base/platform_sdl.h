@@ -11,3 +11,6 @@ void SdlSetError(const char* what);                  // PlatformError becomes "w
 int SDLCALL SdlWatchEvents(void*, SDL_Event* event); // notes Escape the moment SDL sees it
 int SdlShowsNothing(const char* driver);             // offscreen and dummy drivers
 int SdlHasPostedMessage();
+// The frame buffer a new context should have: colour bits as 8 or 5 per channel, no alpha, no stencil,
+// the depth bits asked for, double buffered.
+void SdlAskForBuffers(int colorBits, int depthBits);
