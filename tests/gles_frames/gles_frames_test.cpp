@@ -19,7 +19,7 @@ namespace {
 // Every moment through the system's OpenGL, in order; empty when scene_moments failed.
 std::vector<unsigned char> ReferenceFrames() {
     std::string file = std::string(TLV_BUILD_DIR) + "/tests/scene_moments.rgba";
-    std::string command = "'" + std::string(TLV_BUILD_DIR) + "/tests/scene_moments' '" + file + "'";
+    std::string command = std::string("'") + TLV_BUILD_DIR + "/tests/scene_moments' '" + file + "'";
     if (std::system(command.c_str()) != 0) return {};
     std::vector<unsigned char> frames((size_t)sceneMomentCount * momentWidth * momentHeight * 4);
     FILE* in = std::fopen(file.c_str(), "rb");
