@@ -6,9 +6,11 @@ usage: test-web.py NATIVE_BUILD WEB_BUILD [SECONDS ...]
 For each moment (seconds of audio; by default one in each scene) the page captures one frame as
 `tolvarin --frames` does, and the native program captures the same frame: the two must agree within
 a mean absolute difference of 2 levels per channel with 99 % of pixels within 16 levels. Then the page
-shows its start screen, which must ask the program's question; and it plays the piece live: the music
-clock must advance with the real one, the canvas must show the picture, and Escape must end the program with exit code 0. No page may
-log a console error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
+shows its start screen, which must ask the program's question; and it plays the piece live from 45 s:
+the music clock must advance with the real one, Alt+Enter must make the window and its context anew
+(the browser refuses full screen without a click, and the program says so in its box, which the page
+acknowledges), the canvas must then show the picture, and Escape must end the program with exit code
+0. No page may log a console error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
 """
 import base64
 import json
@@ -117,7 +119,7 @@ def main():
         if asked != [["Tolvarin", "1024x768 Fullscreen?"]]:
             failures.append(f"start screen: the page asked {asked}, not the program's question")
 
-        report, seconds = open_page(port, "windowed", os.path.join(work, "profile"))
+        report, seconds = open_page(port, "windowed&start=45", os.path.join(work, "profile"))
         if report is None:
             failures.append(f"live: the page did not end on Escape within {PAGE_SECONDS} s")
         else:
@@ -132,9 +134,18 @@ def main():
                 failures.append(f"live: console error: {error}")
             real = (clock[-1][0] - clock[0][0]) if len(clock) > 1 else 0.0
             music = (clock[-1][1] - clock[0][1]) if len(clock) > 1 else 0.0
+            # Frames and draws are counted over the first eight samples, before the Alt+Enter.
             frames = report.get("frames", 0)
-            fps = frames * 1000 / real if real > 0 else 0
-            draws = (clock[-1][2] - clock[0][2]) / frames if frames else 0
+            counted = clock[:8]
+            counted_ms = counted[-1][0] - counted[0][0] if len(counted) > 1 else 0.0
+            fps = frames * 1000 / counted_ms if counted_ms > 0 else 0
+            draws = (counted[-1][2] - counted[0][2]) / frames if frames and len(counted) > 1 else 0
+            # The layer counts its draws from its start, so a count that falls means a new context.
+            renewed = any(b[2] < a[2] for a, b in zip(clock, clock[1:]))
+            print(f"live: Alt+Enter {'made the window and context anew' if renewed else 'changed nothing'}; "
+                  f"boxes {report['asked']}")
+            if not renewed:
+                failures.append("live: Alt+Enter did not make the window and context anew")
             print(f"live: music clock {clock[0][1] if clock else 0:.0f} -> {clock[-1][1] if clock else 0:.0f} ms "
                   f"over {real:.0f} ms of page time ({seconds:.1f} s from start), {fps:.1f} frames a second, "
                   f"{draws:.0f} draws a frame")

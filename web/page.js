@@ -34,6 +34,9 @@ const tolvarinPage = (() => {
   function ask(text, caption, yesNo) {
     if (report) {
       report.asked.push([caption.trim(), text]);
+      // After the test's Alt+Enter a message may come (a browser refuses full screen without a click):
+      // it is acknowledged as a person would, and the page goes on to its report.
+      if (report.toggled && !yesNo) return Promise.resolve(1);
       post(report);
     }
     document.getElementById("box-caption").textContent = caption.trim();
@@ -131,9 +134,15 @@ const tolvarinPage = (() => {
     return lit / (pixels.length / 4);
   }
 
+  // A key pressed on the canvas, as a person would press it.
+  function press(key) {
+    canvas.dispatchEvent(new KeyboardEvent("keydown", { ...key, bubbles: true }));
+    canvas.dispatchEvent(new KeyboardEvent("keyup", { ...key, bubbles: true }));
+  }
+
   // Every half second once the music plays, the page's time and the music clock in milliseconds, for
-  // the test to see the clock advance; then Escape, as a person would press it, which ends the piece
-  // and so sends the report.
+  // the test to see the clock advance; then Alt+Enter, and after four more seconds Escape, which ends
+  // the piece and so sends the report.
   function watchClock() {
     // The program draws one frame per animation frame, so counting these counts its frames.
     report.frames = 0;
@@ -147,10 +156,17 @@ const tolvarinPage = (() => {
       if (time <= 0) return;
       report.clock.push([performance.now(), time, Module._TolvarinDrawCount()]);
       if (report.clock.length === 8) {
+        // Alt+Enter: the program makes its window and context anew, full screen if the browser lets it.
+        report.toggled = true;
+        const alt = { key: "Alt", code: "AltLeft", keyCode: 18 };
+        canvas.dispatchEvent(new KeyboardEvent("keydown", { ...alt, bubbles: true }));
+        press({ key: "Enter", code: "Enter", keyCode: 13, altKey: true });
+        canvas.dispatchEvent(new KeyboardEvent("keyup", { ...alt, bubbles: true }));
+      } else if (report.clock.length === 16) {
         clearInterval(timer);
         afterPresent = () => {
           report.canvasLit = litShare();
-          canvas.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
+          press({ key: "Escape", code: "Escape", keyCode: 27 });
         };
       }
     }, 500);
