@@ -44,11 +44,11 @@ int CellOutside(const double* clip, const WallCell& cell) {
 
 // The brick of a cell: three rand calls and one box, in colour when that is not null; outside the view
 // (see CellOutside), only the rand calls.
-void DrawBrick(const WallCell& cell, const float* colour, const double* clip) {
+void DrawBrick(const WallCell& cell, const float* colour, int outside) {
     int r1 = Rand();
     int r2 = Rand();
     int r3 = Rand();
-    if (CellOutside(clip, cell)) return;
+    if (outside) return;
     DrawBoxInColour(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
                     0.1 + r1 % 800 / 1000.0, colour);
 }
@@ -198,7 +198,8 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
         for (int column = 0; (float)column < WallCount(columns); column++) {
             int coloured = PickBrickGrey(randomGrey, row, rows, &grey);
             const float colour[3] = {grey, grey, grey};
-            DrawBrick(CellAt(column, row), coloured ? colour : nullptr, clip);
+            WallCell cell = CellAt(column, row);
+            DrawBrick(cell, coloured ? colour : nullptr, CellOutside(clip, cell));
         }
     }
     float backing = 0.5 * brightness;
@@ -235,10 +236,11 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                 // Both boxes carry the colour: a box without it between two with it would switch
                 // llvmpipe's fragment shader back and forth.
                 const float* boxColour = coloured && !shafts ? colour : nullptr;
-                DrawBrick(cell, boxColour, clip);
+                int outside = CellOutside(clip, cell);
+                DrawBrick(cell, boxColour, outside);
                 int r4 = Rand();
                 int r5 = Rand();
-                if (!CellOutside(clip, cell))
+                if (!outside)
                     DrawBoxInColour(cell.x, cell.y, 0, 2.1f, 1.1f, 0.1f, 0.1 + r5 % 800 / 1000.0,
                                     0.1 + r4 % 800 / 1000.0, boxColour);
             } else {

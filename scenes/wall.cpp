@@ -113,7 +113,7 @@ static void DrawWallSurroundings(double time, int groundLater) {
 // colour (the mirrored gate inherits the last one).
 static void DrawWallGrove() {
     double clip[16];
-    LocalToClip(clip);
+    if (!plainDrawing) LocalToClip(clip);
     for (int k = 0; k < 50; k++) {
         int r1 = Rand();
         int r2 = Rand();
