@@ -1,8 +1,11 @@
-// The page around the piece. Its query is the program's command line (?start=30 is --start 30,
-// ?windowed is --windowed), its box is where the program's questions and messages appear, and a
-// gesture on it lets the browser start the sound. With ?report the page also posts what happened to
-// the server that gave it (the browser test's server): console errors, the questions asked, the exit
-// code, the music clock with the draws sent, what the canvas shows, and any files a capture wrote.
+// The page around the piece. Before the program starts it checks that the browser can play it, makes
+// the page cross-origin isolated where the host does not (service-worker.js), and downloads the
+// WebAssembly with a progress bar; whatever is missing it says on the picture. Its query is the
+// program's command line (?start=30 is --start 30, ?windowed is --windowed), its box is where the
+// program's questions and messages appear, and a gesture on it lets the browser start the sound. With
+// ?report the page also posts what happened to the server that gave it, or to the address ?report=
+// names (the browser test's server): console errors, the questions asked, the exit code, the music
+// clock with the draws sent, what the canvas shows, any files a capture wrote, and why it cannot play.
 "use strict";
 
 const tolvarinPage = (() => {
@@ -13,8 +16,12 @@ const tolvarinPage = (() => {
   const box = document.getElementById("box");
   const first = document.getElementById("box-first");
   const second = document.getElementById("box-second");
+  const notice = document.getElementById("notice");
+  const noticeText = document.getElementById("notice-text");
+  const noticeBar = document.getElementById("notice-bar");
   let errorShown = false;
   const report = query.has("report") ? { errors: [], output: [], clock: [], asked: [] } : null;
+  const reportTo = query.get("report") || "/report";
 
   function programArguments() {
     const args = [];
@@ -81,8 +88,9 @@ const tolvarinPage = (() => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
 
+  // A plain text body, so that a report to another address needs no preflight.
   function post(body) {
-    return fetch("/report", { method: "POST", body: JSON.stringify(body) });
+    return fetch(reportTo, { method: "POST", body: JSON.stringify(body) });
   }
 
   // Files under a folder of the page's file system, as base64, by name.
@@ -179,14 +187,127 @@ const tolvarinPage = (() => {
     else if (report) report.errors.push(String(event.reason));
   });
 
-  if (report) {
-    const original = console.error.bind(console);
-    console.error = (...args) => {
-      report.errors.push(args.join(" "));
-      original(...args);
-    };
-    addEventListener("error", event => report.errors.push(String(event.message)));
-    if (!query.has("frames")) watchClock();
+  // What the page shows over the picture until the program runs: progress, or why it cannot play.
+  function showNotice(text, done, total) {
+    noticeText.textContent = text;
+    noticeBar.hidden = done === undefined;
+    if (total) noticeBar.max = total;
+    if (done !== undefined) noticeBar.value = done;
+    notice.hidden = false;
+  }
+
+  function cannotPlay(text) {
+    showNotice(text);
+    notice.classList.add("failed");
+    if (report) {
+      report.unplayable = text;
+      post(report);
+    }
+    return null;
+  }
+
+  function megabytes(bytes) {
+    return (bytes / 1e6).toFixed(1) + " MB";
+  }
+
+  // Why this browser cannot play the piece at all, or null.
+  function missingFeature() {
+    if (location.protocol === "file:")
+      return "Opened as a file, the page cannot load its program: browsers do not allow it. " +
+        "Put the folder on a web server and open its address.";
+    if (typeof WebAssembly !== "object")
+      return "This browser runs no WebAssembly (or has it switched off), and Tolvarin is a WebAssembly program.";
+    const context = document.createElement("canvas").getContext("webgl2");
+    if (!context)
+      return "This browser gives the page no WebGL2 (it may be switched off, or the graphics driver " +
+        "blocked), and Tolvarin draws with it.";
+    const lose = context.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return null;
+  }
+
+  // The mixer thread needs SharedArrayBuffer, which only a cross-origin isolated page has. A host that
+  // sends the two headers makes it so; elsewhere the page's service worker adds them, and the page
+  // reloads once to come through it. True when the page can go on; false while it reloads or when it
+  // cannot play.
+  const reloadMark = "tolvarin-isolation-reload";
+  async function isolate() {
+    let reloaded = false;
+    let marked = true;
+    try {
+      reloaded = sessionStorage.getItem(reloadMark) !== null;
+      sessionStorage.removeItem(reloadMark);
+    } catch (error) {
+      marked = false;
+    }
+    if (self.crossOriginIsolated) {
+      if (report) {
+        report.isolation = navigator.serviceWorker && navigator.serviceWorker.controller ? "service worker" : "headers";
+        report.reloaded = reloaded;
+      }
+      return true;
+    }
+    if (!self.isSecureContext)
+      return cannotPlay("This address is plain HTTP. Tolvarin's sound thread needs the page's service " +
+        "worker, and browsers run service workers only on secure pages: open it with https:// (or from localhost).");
+    if (!("serviceWorker" in navigator))
+      return cannotPlay("This browser runs no service workers here (a private window may switch them off), " +
+        "and this host does not send the headers that Tolvarin's sound thread needs.");
+    // Without the mark the page could reload for ever, so it does not reload at all.
+    if (reloaded || !marked)
+      return cannotPlay("The page is still not cross-origin isolated after its service worker started. " +
+        "Inside another site's frame it cannot be; open the page on its own, or serve it with the headers " +
+        "Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp.");
+    showNotice("Preparing the page…");
+    try {
+      await navigator.serviceWorker.register("service-worker.js");
+      const ready = await Promise.race([navigator.serviceWorker.ready,
+        new Promise(resolve => setTimeout(resolve, 10000))]);
+      if (!ready) return cannotPlay("The page's service worker did not start within 10 seconds. Reload the page to try again.");
+    } catch (error) {
+      return cannotPlay("The browser refused the page's service worker (" + error.message + "), and Tolvarin's " +
+        "sound thread needs it on this host. A private window may refuse it; a normal one should not.");
+    }
+    sessionStorage.setItem(reloadMark, "");
+    location.reload();
+    return false;
+  }
+
+  // The WebAssembly, with its download's progress. It is stored compressed, as static hosts send it as
+  // it is; a host that unpacks it on the way is understood as well.
+  async function download(name) {
+    try {
+      const response = await fetch(name);
+      if (!response.ok) return cannotPlay(`Tolvarin could not download ${name}: the server answered ${response.status} ${response.statusText}.`);
+      const total = Number(response.headers.get("Content-Length")) || 0;
+      const chunks = [];
+      let received = 0;
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        received += value.length;
+        const part = total >= received ? ` of ${megabytes(total)}` : "";
+        showNotice(`Downloading Tolvarin: ${megabytes(received)}${part}`, received, Math.max(total, received));
+      }
+      const bytes = new Uint8Array(received);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      if (bytes[0] === 0 && bytes[1] === 0x61 && bytes[2] === 0x73 && bytes[3] === 0x6d) return bytes;
+      if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return cannotPlay(`${name} is damaged: it is neither WebAssembly nor compressed.`);
+      if (typeof DecompressionStream !== "function")
+        return cannotPlay("This browser cannot unpack the compressed WebAssembly (it has no DecompressionStream); " +
+          "a current Chrome, Edge, Firefox or Safari can.");
+      showNotice("Unpacking Tolvarin…");
+      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+      return new Uint8Array(await new Response(unpacked).arrayBuffer());
+    } catch (error) {
+      return cannotPlay(`Tolvarin could not download ${name}: ${error.message}.`);
+    }
   }
 
   window.Module = {
@@ -204,19 +325,21 @@ const tolvarinPage = (() => {
       if (report) report.output.push(text);
     },
     onRuntimeInitialized: () => {
-      if (status.textContent.startsWith("Loading")) say("");
+      notice.hidden = true;
     },
     onExit: ended,
     onAbort: what => {
-      say("Tolvarin stopped: " + what);
+      showNotice("Tolvarin stopped: " + what);
+      notice.classList.add("failed");
       if (report) {
         report.errors.push("abort: " + what);
         post(report);
       }
     },
   };
+
   // Without the question there is no click yet, and browsers start no sound without one.
-  if (query.has("windowed") || query.has("fullscreen") || query.has("start")) {
+  function askForClick() {
     say("Click the picture or press a key to start the sound.");
     const started = () => {
       if (status.textContent.startsWith("Click the picture")) say("");
@@ -226,7 +349,35 @@ const tolvarinPage = (() => {
     addEventListener("pointerdown", started, true);
     addEventListener("keydown", started, true);
   }
-  if (!self.crossOriginIsolated) say("This page needs the headers that `make serve-web` sends (cross-origin isolation).");
+
+  async function start() {
+    const missing = missingFeature();
+    if (missing) return cannotPlay(missing);
+    if (!(await isolate())) return null;
+    if (typeof SharedArrayBuffer !== "function")
+      return cannotPlay("This browser has no SharedArrayBuffer even on an isolated page, and Tolvarin's sound thread needs it.");
+    const wasm = await download("tolvarin.wasm.gz");
+    if (!wasm) return null;
+    Module.wasmBinary = wasm;
+    showNotice("Starting Tolvarin…");
+    if (report && !query.has("frames")) watchClock();
+    if (query.has("windowed") || query.has("fullscreen") || query.has("start")) askForClick();
+    const script = document.createElement("script");
+    script.src = "tolvarin.js";
+    script.onerror = () => cannotPlay("Tolvarin could not download tolvarin.js.");
+    document.body.appendChild(script);
+    return null;
+  }
+
+  if (report) {
+    const original = console.error.bind(console);
+    console.error = (...args) => {
+      report.errors.push(args.join(" "));
+      original(...args);
+    };
+    addEventListener("error", event => report.errors.push(String(event.message)));
+  }
+  start();
 
   return { ask, enterFullScreen, leaveFullScreen, presented, say };
 })();
