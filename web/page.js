@@ -160,7 +160,7 @@ const tolvarinPage = (() => {
     };
     requestAnimationFrame(count);
     const timer = setInterval(() => {
-      const time = Module._TolvarinMusicTime ? Module._TolvarinMusicTime() : 0;
+      const time = Module._TolvarinMusicTime();
       if (time <= 0) return;
       report.clock.push([performance.now(), time, Module._TolvarinDrawCount()]);
       if (report.clock.length === 8) {
@@ -326,6 +326,8 @@ const tolvarinPage = (() => {
     },
     onRuntimeInitialized: () => {
       notice.hidden = true;
+      // The program's functions can be called from here on.
+      if (report && !query.has("frames")) watchClock();
     },
     onExit: ended,
     onAbort: what => {
@@ -360,7 +362,6 @@ const tolvarinPage = (() => {
     if (!wasm) return null;
     Module.wasmBinary = wasm;
     showNotice("Starting Tolvarin…");
-    if (report && !query.has("frames")) watchClock();
     if (query.has("windowed") || query.has("fullscreen") || query.has("start")) askForClick();
     const script = document.createElement("script");
     script.src = "tolvarin.js";
