@@ -9,7 +9,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps web serve-web test-web clean
+.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps web web-dist serve-web test-web clean
 
 all: build
 
@@ -102,10 +102,17 @@ web: deps web-deps $(BUILD)/CMakeCache.txt
 		-DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build build-web --target tolvarin -j$(JOBS)
 
+# What a web host needs, in $(WEB_DIST)/ and $(WEB_DIST).zip: the page, its scripts, the compressed
+# WebAssembly and the service worker that stands in for the headers a static host does not send.
+WEB_DIST ?= build-web/tolvarin-web
+web-dist: web
+	python3 tools/web-dist.py build-web $(WEB_DIST)
+
 # The browser build in headless Chromium (SwiftShader) against the native build: a frame of each scene
-# captured by the page and by the native program, the music clock of a live run, no console errors.
-test-web: build web
-	python3 tools/test-web.py $(BUILD) build-web
+# captured by the page and by the native program, the music clock of a live run, no console errors;
+# then the live run again from $(WEB_DIST) on a plain static server.
+test-web: build web-dist
+	python3 tools/test-web.py $(BUILD) build-web --dist $(WEB_DIST)
 
 # Serves build-web on http://127.0.0.1:$(WEB_PORT)/ with the headers its threads need.
 serve-web: web

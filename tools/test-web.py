@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium, against the native build.
 
-usage: test-web.py NATIVE_BUILD WEB_BUILD [SECONDS ...]
+usage: test-web.py NATIVE_BUILD WEB_BUILD [--dist FOLDER] [SECONDS ...]
 
 For each moment (seconds of audio; by default one in each scene) the page captures one frame as
 `tolvarin --frames` does, and the native program captures the same frame: the two must agree within
@@ -10,17 +10,25 @@ shows its start screen, which must ask the program's question; and it plays the 
 the music clock must advance with the real one, Alt+Enter must make the window and its context anew
 (the browser refuses full screen without a click, and the program says so in its box, which the page
 acknowledges), the canvas must then show the picture, and Escape must end the program with exit code
-0. No page may log a console error. SwiftShader draws on the CPU, so the browser is slow here; the figures say how slow.
+0. These pages come from a server that sends the headers the mixer thread needs. With --dist, the
+live run is repeated on FOLDER (what `make web-dist` writes) served by `python3 -m http.server`, which
+sends no such headers: the page must isolate itself with its service worker, reloading once, and
+report to this test's server at another address. Last, a page on a plain HTTP address and one in a
+browser without WebGL must say why they cannot play. No page may log a console error. SwiftShader
+draws on the CPU, so the browser is slow here; the figures say how slow.
 """
+import argparse
 import base64
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
@@ -55,31 +63,127 @@ class ReportingHandler(web_server.Handler):
             return
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         self.send_response(204)
+        # The page on the plain static server reports here from another origin.
+        self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
         with reports.condition:
             reports.latest = json.loads(body)
             reports.condition.notify_all()
 
 
-def open_page(port, query, profile):
-    """The page with that query, until it reports; the report and the seconds it took."""
-    url = f"http://127.0.0.1:{port}/index.html?{query}&report"
+def open_page(port, query, profile, report_to="", host="127.0.0.1", flags=(), timeout=PAGE_SECONDS):
+    """The page with that query, until it reports (to REPORT_TO when given, else to the server that
+    gave it); the report and the seconds it took."""
+    url = f"http://{host}:{port}/index.html?{query}&report"
+    if report_to:
+        url += "=" + urllib.parse.quote(report_to, safe="")
     start = time.monotonic()
-    browser = subprocess.Popen(CHROMIUM + [f"--user-data-dir={profile}", url], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    browser = subprocess.Popen(CHROMIUM + list(flags) + [f"--user-data-dir={profile}", url],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        report = reports.take(PAGE_SECONDS)
+        report = reports.take(timeout)
     finally:
         browser.kill()
         browser.wait()
     return report, time.monotonic() - start
 
 
+# Browsers in which the page cannot play, and what it must say on the picture: a name that resolves to
+# this machine is a plain HTTP address (127.0.0.1 and localhost count as secure), and a browser
+# without WebGL.
+UNPLAYABLE = [
+    ("plain HTTP", "tolvarin.test", ["--host-resolver-rules=MAP tolvarin.test 127.0.0.1"], "plain HTTP"),
+    ("no WebGL2", "127.0.0.1", ["--disable-3d-apis"], "no WebGL2"),
+]
+
+
+def check_unplayable(port, profile):
+    failures = []
+    for label, host, flags, says in UNPLAYABLE:
+        report, seconds = open_page(port, "windowed", profile, host=host, flags=flags, timeout=60)
+        said = report.get("unplayable", "") if report else ""
+        print(f"{label}: in {seconds:.1f} s the page says \"{said}\"")
+        if says not in said:
+            failures.append(f"{label}: the page does not say it cannot play ({said or 'no report'})")
+        for error in report["errors"] if report else []:
+            failures.append(f"{label}: console error: {error}")
+    return failures
+
+
+def check_live(label, port, profile, isolation, report_to=""):
+    """The piece played live from 45 s until Escape ends it; the failures found."""
+    failures = []
+    report, seconds = open_page(port, "windowed&start=45", profile, report_to)
+    if report is None:
+        return [f"{label}: the page did not end on Escape within {PAGE_SECONDS} s"]
+    if report.get("unplayable"):
+        return [f"{label}: the page says it cannot play: {report['unplayable']}"]
+    how = report.get("isolation")
+    print(f"{label}: isolated by {how}{', after one reload' if report.get('reloaded') else ''}")
+    if how != isolation:
+        failures.append(f"{label}: the page was isolated by {how}, not by {isolation}")
+    if isolation == "service worker" and not report.get("reloaded"):
+        failures.append(f"{label}: the page did not reload through its service worker")
+    if report.get("code") != 0:
+        failures.append(f"{label}: exit code {report.get('code')} after Escape")
+    lit = report.get("canvasLit", 0)
+    print(f"{label}: {lit:.1%} of the canvas lit")
+    if lit < 0.5:
+        failures.append(f"{label}: the canvas shows {lit:.1%} lit pixels; the frames do not reach it")
+    clock = report["clock"]
+    for error in report["errors"]:
+        failures.append(f"{label}: console error: {error}")
+    real = (clock[-1][0] - clock[0][0]) if len(clock) > 1 else 0.0
+    music = (clock[-1][1] - clock[0][1]) if len(clock) > 1 else 0.0
+    # Frames and draws are counted over the first eight samples, before the Alt+Enter.
+    frames = report.get("frames", 0)
+    counted = clock[:8]
+    counted_ms = counted[-1][0] - counted[0][0] if len(counted) > 1 else 0.0
+    fps = frames * 1000 / counted_ms if counted_ms > 0 else 0
+    draws = (counted[-1][2] - counted[0][2]) / frames if frames and len(counted) > 1 else 0
+    # The layer counts its draws from its start, so a count that falls means a new context.
+    renewed = any(b[2] < a[2] for a, b in zip(clock, clock[1:]))
+    print(f"{label}: Alt+Enter {'made the window and context anew' if renewed else 'changed nothing'}; "
+          f"boxes {report['asked']}")
+    if not renewed:
+        failures.append(f"{label}: Alt+Enter did not make the window and context anew")
+    print(f"{label}: music clock {clock[0][1] if clock else 0:.0f} -> {clock[-1][1] if clock else 0:.0f} ms "
+          f"over {real:.0f} ms of page time ({seconds:.1f} s from start), {fps:.1f} frames a second, "
+          f"{draws:.0f} draws a frame")
+    if real <= 0 or music < 0.5 * real or any(b[1] < a[1] for a, b in zip(clock, clock[1:])):
+        failures.append(f"{label}: the music clock does not advance with the real one")
+    return failures
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_static_server(folder):
+    """`python3 -m http.server` on FOLDER, as any static host serves it; the process and its port."""
+    port = free_port()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder,
+                               str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return server, port
+        except OSError:
+            time.sleep(0.1)
+    server.kill()
+    sys.exit(f"test-web: the static server on {folder} did not start")
+
+
 def main():
-    if len(sys.argv) < 3:
-        sys.exit(__doc__.splitlines()[2])
-    native, web = sys.argv[1], sys.argv[2]
-    moments = sys.argv[3:] or MOMENTS
+    parser = argparse.ArgumentParser(usage=__doc__.splitlines()[2][len("usage: "):])
+    parser.add_argument("native")
+    parser.add_argument("web")
+    parser.add_argument("--dist")
+    parser.add_argument("moments", nargs="*", default=MOMENTS)
+    args = parser.parse_intermixed_args()
+    native, web, moments = args.native, args.web, args.moments
     work = tempfile.mkdtemp(prefix="tolvarin-web-")
     server = web_server.make_server(web, 0, ReportingHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -104,7 +208,8 @@ def main():
             for error in report["errors"]:
                 failures.append(f"{moment} s: console error: {error}")
             if report.get("code") != 0:
-                failures.append(f"{moment} s: exit code {report.get('code')}: {' / '.join(report['output'])}")
+                failures.append(f"{moment} s: exit code {report.get('code')}: {' / '.join(report['output'])} "
+                                f"{report.get('unplayable', '')}")
             for name, data in report.get("files", {}).items():
                 with open(os.path.join(web_dir, name), "wb") as out:
                     out.write(base64.b64decode(data))
@@ -119,38 +224,17 @@ def main():
         if asked != [["Tolvarin", "1024x768 Fullscreen?"]]:
             failures.append(f"start screen: the page asked {asked}, not the program's question")
 
-        report, seconds = open_page(port, "windowed&start=45", os.path.join(work, "profile"))
-        if report is None:
-            failures.append(f"live: the page did not end on Escape within {PAGE_SECONDS} s")
-        else:
-            if report.get("code") != 0:
-                failures.append(f"live: exit code {report.get('code')} after Escape")
-            lit = report.get("canvasLit", 0)
-            print(f"live: {lit:.1%} of the canvas lit")
-            if lit < 0.5:
-                failures.append(f"live: the canvas shows {lit:.1%} lit pixels; the frames do not reach it")
-            clock = report["clock"]
-            for error in report["errors"]:
-                failures.append(f"live: console error: {error}")
-            real = (clock[-1][0] - clock[0][0]) if len(clock) > 1 else 0.0
-            music = (clock[-1][1] - clock[0][1]) if len(clock) > 1 else 0.0
-            # Frames and draws are counted over the first eight samples, before the Alt+Enter.
-            frames = report.get("frames", 0)
-            counted = clock[:8]
-            counted_ms = counted[-1][0] - counted[0][0] if len(counted) > 1 else 0.0
-            fps = frames * 1000 / counted_ms if counted_ms > 0 else 0
-            draws = (counted[-1][2] - counted[0][2]) / frames if frames and len(counted) > 1 else 0
-            # The layer counts its draws from its start, so a count that falls means a new context.
-            renewed = any(b[2] < a[2] for a, b in zip(clock, clock[1:]))
-            print(f"live: Alt+Enter {'made the window and context anew' if renewed else 'changed nothing'}; "
-                  f"boxes {report['asked']}")
-            if not renewed:
-                failures.append("live: Alt+Enter did not make the window and context anew")
-            print(f"live: music clock {clock[0][1] if clock else 0:.0f} -> {clock[-1][1] if clock else 0:.0f} ms "
-                  f"over {real:.0f} ms of page time ({seconds:.1f} s from start), {fps:.1f} frames a second, "
-                  f"{draws:.0f} draws a frame")
-            if real <= 0 or music < 0.5 * real or any(b[1] < a[1] for a, b in zip(clock, clock[1:])):
-                failures.append("live: the music clock does not advance with the real one")
+        failures += check_live("live", port, os.path.join(work, "profile"), "headers")
+        if args.dist:
+            static, static_port = start_static_server(args.dist)
+            try:
+                # A profile of its own: the service worker must be installed from nothing.
+                failures += check_live("static host", static_port, os.path.join(work, "profile-static"),
+                                       "service worker", f"http://127.0.0.1:{port}/report")
+            finally:
+                static.kill()
+                static.wait()
+        failures += check_unplayable(port, os.path.join(work, "profile"))
     finally:
         server.shutdown()
         if failures:
