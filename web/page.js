@@ -306,7 +306,7 @@ const tolvarinPage = (() => {
       const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
       return new Uint8Array(await new Response(unpacked).arrayBuffer());
     } catch (error) {
-      return cannotPlay(`Tolvarin could not download ${name}: ${error.message}.`);
+      return cannotPlay(`Tolvarin could not download and unpack ${name}: ${error.message}.`);
     }
   }
 
@@ -325,6 +325,7 @@ const tolvarinPage = (() => {
       if (report) report.output.push(text);
     },
     onRuntimeInitialized: () => {
+      running = true;
       notice.hidden = true;
       // The program's functions can be called from here on.
       if (report && !query.has("frames")) watchClock();
@@ -369,6 +370,12 @@ const tolvarinPage = (() => {
     document.body.appendChild(script);
     return null;
   }
+
+  // An error before the program runs (a thread's worker refused, say) would leave the picture black.
+  let running = false;
+  addEventListener("error", event => {
+    if (!running && !notice.classList.contains("failed")) cannotPlay("Tolvarin could not start: " + event.message);
+  });
 
   if (report) {
     const original = console.error.bind(console);
