@@ -118,7 +118,8 @@ void TremoloStep(Channel* channel) {
 }
 
 void TremorStep(Channel* channel) {
-    if (channel->tremorCount >= channel->tremorOnTicks) channel->volumeDelta = -channel->volume;
+    channel->tremorSilent = channel->tremorCount >= channel->tremorOnTicks;
+    if (channel->tremorSilent) channel->volumeDelta = -channel->volume;
     channel->tremorCount += 1;
     if (channel->tremorCount == channel->tremorOnTicks + channel->tremorOffTicks) channel->tremorCount = 0;
     channel->updateFlags |= FlagVolume;
@@ -138,30 +139,28 @@ static void Remember(uint8_t* memory, int parameter) {
     if (parameter) *memory = (uint8_t)parameter;
 }
 
-// Lxx: moves the volume envelope to tick xx as if it had run there.
-static void SetEnvelopePosition(Channel* channel, const Instrument* instrument, int xx) {
-    const EnvelopePoint* points = instrument->volumeEnvelope;
-    int n = instrument->volumePointCount;
+// Lxx: moves an envelope to tick xx as if it had run there; the state pointers are one envelope's fields.
+static void SetEnvelopePosition(const EnvelopePoint* points, int n, int xx, int32_t* tick, int32_t* point,
+                                int32_t* value, int32_t* output, int32_t* slope, uint8_t* done) {
     int k = 0;
     if (xx > points[1].x) {
         // The point behind the last one is only consulted while it lies inside the table.
         for (k = 1; k < n; k++)
             if (k + 1 < 12 && xx <= points[k + 1].x) break;
     }
-    channel->volumeEnvelopePoint = k;
+    *point = k;
     if (k >= n - 1) {
-        channel->envelopeVolume = points[n - 1].y;
-        channel->volumeEnvelopeDone = 1;
+        *output = points[n - 1].y;
+        *done = 1;
         return;
     }
-    channel->volumeEnvelopeDone = 0;
-    channel->volumeEnvelopeTick = xx;
+    *done = 0;
+    *tick = xx;
     int dx = points[k + 1].x - points[k].x;
-    int32_t slope = dx == 0 ? 0 : ((points[k + 1].y - points[k].y) * 65536) / dx;
-    channel->volumeEnvelopeSlope = slope;
-    channel->volumeEnvelopeValue = (xx - points[k].x) * slope + points[k].y * 65536;
-    channel->envelopeVolume = channel->volumeEnvelopeValue >> 16;
-    channel->volumeEnvelopePoint = k + 1;
+    *slope = dx == 0 ? 0 : ((points[k + 1].y - points[k].y) * 65536) / dx;
+    *value = (xx - points[k].x) * *slope + points[k].y * 65536;
+    *output = *value >> 16;
+    *point = k + 1;
 }
 
 static int32_t RetrigVolume(int code, int32_t volume) {
@@ -201,8 +200,8 @@ static int32_t RetrigVolume(int code, int32_t volume) {
 
 // An Exy effect, x picking the command: on the first tick of the row when firstTick is set, else on one
 // of the other ticks.
-static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, int x,
-                              int y, int firstTick) {
+static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* cell, int x, int y,
+                              int firstTick) {
     switch (x) {
     case ExtendedFinePortaUp:
         if (firstTick) {
@@ -219,10 +218,6 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
     case ExtendedVibratoWave:
         if (firstTick) channel->waveControl = (uint8_t)((channel->waveControl & 0xF0) | y);
         break;
-    case ExtendedFinetune:
-        // Permanent for the sample on every channel; the shared empty sample stays untouched.
-        if (firstTick && sample != &emptySample) sample->finetune = (int8_t)y;
-        break;
     case ExtendedPatternLoop:
         if (!firstTick) break;
         if (y == 0) {
@@ -232,8 +227,11 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
                 channel->patternLoopCount = y;
             else
                 channel->patternLoopCount -= 1;
-            if (channel->patternLoopCount != 0 && song->nextRow == PositionNotSet)
+            if (channel->patternLoopCount != 0 && song->nextRow == PositionNotSet) {
                 song->nextRow = channel->patternLoopRow;
+                // The pattern after this one then starts at the loop's row too.
+                song->loopBreakRow = channel->patternLoopRow;
+            }
         }
         break;
     case ExtendedTremoloWave:
@@ -246,20 +244,21 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
         }
         break;
     case ExtendedRetrig:
-        if (!firstTick && y && song->tick % y == 0)
+        // E90 restarts the note on the row's first tick even when the row gives none.
+        if (firstTick ? y == 0 && cell->note == NoNote : y && song->tick % y == 0)
             channel->updateFlags |= FlagTrigger | FlagFrequency | FlagVolume;
         break;
     case ExtendedFineVolumeUp:
         if (firstTick) {
-            Remember(&channel->fineVolumeSlideMemory, y);
-            channel->volume = VolumeUp(channel->volume, channel->fineVolumeSlideMemory);
+            Remember(&channel->fineVolumeUpMemory, y);
+            channel->volume = VolumeUp(channel->volume, channel->fineVolumeUpMemory);
             channel->updateFlags |= FlagVolume;
         }
         break;
     case ExtendedFineVolumeDown:
         if (firstTick) {
-            Remember(&channel->fineVolumeSlideMemory, y);
-            channel->volume = VolumeDown(channel->volume, channel->fineVolumeSlideMemory);
+            Remember(&channel->fineVolumeDownMemory, y);
+            channel->volume = VolumeDown(channel->volume, channel->fineVolumeDownMemory);
             channel->updateFlags |= FlagVolume;
         }
         break;
@@ -267,23 +266,6 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
         if (!firstTick && song->tick == y) {
             channel->volume = 0;
             channel->updateFlags |= FlagVolume;
-        }
-        break;
-    case ExtendedNoteDelay:
-        if (firstTick) {
-            // The note waits for its tick: the row's changes are undone and nothing reaches the voice.
-            channel->volume = rowStartVolume;
-            channel->period = rowStartPeriod;
-            channel->panning = rowStartPanning;
-            channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
-        } else if (song->tick == y) {
-            ResetChannelInstrument(channel, sample);
-            channel->period = channel->notePeriod;
-            channel->updateFlags |= FlagFrequency;
-            if (cell->volume) VolumeColumnRow(channel, cell->volume);
-            channel->updateFlags |= FlagTrigger;
-        } else {
-            channel->updateFlags &= ~(FlagFrequency | FlagVolume | FlagPanning | FlagTrigger);
         }
         break;
     case ExtendedPatternDelay:
@@ -296,21 +278,23 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
 
 // The effect column, one case per effect number: the first tick of the row when firstTick is set, else
 // one of the other ticks.
-static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
-                      Instrument* instrument, int firstTick) {
+static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Instrument* instrument,
+                      int firstTick) {
     int xy = cell->parameter;
     int x = xy >> 4;
     int y = xy & 15;
     switch (cell->effect) {
     case EffectArpeggio:
         if (!firstTick && xy) {
-            int phase = song->tick % 3;
+            // The offsets follow the ticks left in the row: 0, y, x, 0, y, x at speed 6.
+            int phase = (song->speed - song->tick) % 3;
+            if (phase < 0) phase += 3;
             int semitones = phase == 1 ? x : phase == 2 ? y : 0;
             if (song->flags & LinearFrequencyTable)
                 channel->pitchDelta = semitones * 64;
             else
-                channel->pitchDelta = AmigaPeriod(channel->realNote + semitones, sample->finetune) -
-                                      AmigaPeriod(channel->realNote, sample->finetune);
+                channel->pitchDelta = AmigaPeriod(channel->realNote + semitones, channel->finetune) -
+                                      AmigaPeriod(channel->realNote, channel->finetune);
             channel->updateFlags |= FlagFrequency;
         }
         break;
@@ -391,15 +375,10 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
     case EffectSampleOffset:
         if (firstTick) {
             if (xy) channel->sampleOffsetMemory = xy;
-            if (channel->voice) {
-                uint32_t offset = (uint32_t)channel->sampleOffsetMemory * 256;
-                if (offset >= (uint64_t)sample->loopStart + sample->loopLength) {
-                    channel->updateFlags &= ~FlagTrigger;
-                    channel->updateFlags |= FlagRestart;
-                } else {
-                    channel->voice->startOffset = offset;
-                }
-            }
+            // Only a note that starts here takes the offset: not one a tone portamento slides to. An offset
+            // past the sample's end silences the note (the voice stops at once).
+            if (channel->voice && (channel->updateFlags & FlagTrigger))
+                channel->voice->startOffset = (uint32_t)channel->sampleOffsetMemory * 256;
         }
         break;
     case EffectVolumeSlide:
@@ -416,7 +395,7 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
         break;
     case EffectSetVolume:
         if (firstTick) {
-            channel->volume = xy;
+            channel->volume = xy > 64 ? 64 : xy;
             channel->updateFlags |= FlagVolume;
         }
         break;
@@ -430,7 +409,7 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
         }
         break;
     case EffectExtended:
-        RunExtendedEffect(song, channel, cell, sample, x, y, firstTick);
+        RunExtendedEffect(song, channel, cell, x, y, firstTick);
         break;
     case EffectSpeedTempo:
         if (firstTick) {
@@ -459,7 +438,19 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
         }
         break;
     case EffectEnvelopePosition:
-        if (firstTick && (instrument->volumeType & EnvelopeOn)) SetEnvelopePosition(channel, instrument, xy);
+        if (!firstTick) break;
+        if (instrument->volumeType & EnvelopeOn)
+            SetEnvelopePosition(instrument->volumeEnvelope, instrument->volumePointCount, xy,
+                                &channel->volumeEnvelopeTick, &channel->volumeEnvelopePoint,
+                                &channel->volumeEnvelopeValue, &channel->envelopeVolume,
+                                &channel->volumeEnvelopeSlope, &channel->volumeEnvelopeDone);
+        // The panning envelope moves along only when the volume envelope has a sustain point, as in the
+        // tracker that defined the format.
+        if ((instrument->panningType & EnvelopeOn) && (instrument->volumeType & EnvelopeSustain))
+            SetEnvelopePosition(instrument->panningEnvelope, instrument->panningPointCount, xy,
+                                &channel->panningEnvelopeTick, &channel->panningEnvelopePoint,
+                                &channel->panningEnvelopeValue, &channel->envelopePanning,
+                                &channel->panningEnvelopeSlope, &channel->panningEnvelopeDone);
         break;
     case EffectPanningSlide:
         if (firstTick) {
@@ -481,7 +472,13 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
                 channel->retrigVolumeCode = (uint8_t)x;
                 channel->retrigInterval = (uint8_t)y;
             }
-        } else if (channel->retrigInterval && song->tick % channel->retrigInterval == 0) {
+            // The interval counts every tick of the rows, the first included, from the last restart; a
+            // note on the row starts the count.
+            if (cell->note) channel->retrigCount = 0;
+        }
+        if (channel->retrigInterval && ++channel->retrigCount >= channel->retrigInterval &&
+            !(firstTick && cell->note)) {
+            channel->retrigCount = 0;
             if (channel->retrigVolumeCode) {
                 int32_t volume = RetrigVolume(channel->retrigVolumeCode, channel->volume);
                 channel->volume = volume < 0 ? 0 : volume > 64 ? 64 : volume;
@@ -491,11 +488,19 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
         }
         break;
     case EffectTremor:
-        if (firstTick && xy) {
-            channel->tremorOnTicks = (uint8_t)(x + 1);
-            channel->tremorOffTicks = (uint8_t)(y + 1);
+        if (firstTick) {
+            if (xy) {
+                channel->tremorOnTicks = (uint8_t)(x + 1);
+                channel->tremorOffTicks = (uint8_t)(y + 1);
+            }
+            // The row's first tick keeps the previous tick's silence.
+            if (channel->tremorSilent) channel->volumeDelta = -channel->volume;
+        } else {
+            TremorStep(channel);
         }
-        TremorStep(channel);
+        break;
+    case EffectKeyOff:
+        if (!firstTick && song->tick == xy) KeyOff(channel, instrument);
         break;
     case EffectExtraFinePorta:
         if (firstTick && x == 1) {
@@ -511,12 +516,10 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Sam
     }
 }
 
-void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
-               Instrument* instrument) {
-    RunEffect(song, channel, cell, sample, instrument, 1);
+void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample*, Instrument* instrument) {
+    RunEffect(song, channel, cell, instrument, 1);
 }
 
-void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
-                Instrument* instrument) {
-    RunEffect(song, channel, cell, sample, instrument, 0);
+void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample*, Instrument* instrument) {
+    RunEffect(song, channel, cell, instrument, 0);
 }

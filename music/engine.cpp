@@ -5,9 +5,6 @@
 #include <cstring>
 
 Channel channels[ChannelCount];
-int32_t rowStartVolume;
-int32_t rowStartPeriod;
-int32_t rowStartPanning;
 
 void SetTempo(Song* song, int bpm) {
     song->bpm = bpm;
@@ -34,6 +31,8 @@ void ResetSongPosition(Song* song) {
     song->samplesLeftInTick = 0;
     song->tick = 0;
     song->patternDelayTicks = 0;
+    song->delayRepeat = 0;
+    song->loopBreakRow = 0;
     song->elapsedMs = 0;
     SetTempo(song, song->defaultBpm);
     int count = song->channelCount < ChannelCount ? song->channelCount : ChannelCount;
@@ -54,12 +53,17 @@ static void ResolveSample(Song* song, const Channel* channel, Instrument** instr
     }
     *instrument = &song->instruments[channel->instrumentIndex];
     uint8_t slot = (*instrument)->keymap[channel->note];
-    *sample = slot <= 15 && (*instrument)->samples[slot] ? (*instrument)->samples[slot] : &emptySample;
+    *sample = slot < MaxInstrumentSamples && (*instrument)->samples[slot] ? (*instrument)->samples[slot]
+                                                                          : &emptySample;
 }
 
 void ResetChannelInstrument(Channel* channel, Sample* sample) {
     channel->volume = sample->volume;
     channel->panning = sample->panning;
+    StartEnvelopes(channel);
+}
+
+void StartEnvelopes(Channel* channel) {
     channel->envelopeVolume = 64;
     channel->envelopePanning = 32;
     channel->volumeEnvelopeTick = channel->volumeEnvelopePoint = channel->volumeEnvelopeSlope = 0;
@@ -73,6 +77,7 @@ void ResetChannelInstrument(Channel* channel, Sample* sample) {
     if ((channel->waveControl & 15) <= 3) channel->vibratoPosition = 0;
     if ((channel->waveControl >> 4) <= 3) channel->tremoloPosition = 0;
     channel->tremorCount = 0;
+    channel->tremorSilent = 0;
     channel->updateFlags |= FlagVolume | FlagPanning;
 }
 
@@ -99,54 +104,88 @@ static void StepFadeout(Channel* channel, const Instrument* instrument) {
     channel->updateFlags |= FlagVolume;
 }
 
+void KeyOff(Channel* channel, const Instrument* instrument) {
+    channel->keyOff = 1;
+    // Without a volume envelope the note falls silent once; a later volume command is heard again.
+    if (!(instrument->volumeType & EnvelopeOn)) {
+        channel->volume = 0;
+        channel->updateFlags |= FlagVolume;
+    }
+}
+
+// The tick of a note delay EDy (y > 0) that holds back what the cell starts; 0 for any other cell.
+static int NoteDelayTick(const PatternCell* cell) {
+    if (cell->effect != EffectExtended || cell->parameter >> 4 != ExtendedNoteDelay) return 0;
+    return cell->parameter & 15;
+}
+
+// What a cell's note, instrument number and volume column start, on the row's first tick or on the tick
+// its note delay names; sets the instrument and sample the channel then plays.
+static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Instrument** instrument,
+                      Sample** sample) {
+    // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
+    int isPorta =
+        cell->effect == EffectTonePorta || cell->effect == EffectTonePortaVolumeSlide || cell->volume >= 0xF0;
+    int hasNote = cell->note != NoNote && cell->note != NoteKeyOff;
+    if (cell->instrument && !isPorta) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
+    if (hasNote && !isPorta) channel->note = (uint8_t)(cell->note - 1);
+    ResolveSample(song, channel, instrument, sample);
+    if (!isPorta) channel->sample = *sample;
+    if (hasNote) {
+        // E5x gives this note its own finetune, leaving the sample's for later notes.
+        int finetune = (*sample)->finetune;
+        if (cell->effect == EffectExtended && cell->parameter >> 4 == ExtendedFinetune)
+            finetune = ((cell->parameter & 15) << 4) - 128;
+        channel->finetune = (int8_t)finetune;
+        channel->realNote = (uint8_t)(cell->note + (*sample)->relativeNote - 1);
+        channel->notePeriod = song->flags & LinearFrequencyTable
+                                  ? 7680 - finetune / 2 - channel->realNote * 64
+                                  : AmigaPeriod(channel->realNote, finetune);
+        if (!isPorta) channel->period = channel->notePeriod;
+        channel->updateFlags |= FlagTrigger;
+    }
+    if (cell->instrument && cell->note == NoteKeyOff) {
+        // A key off with an instrument number takes the sample's volume and panning, but its envelopes
+        // run on toward their release instead of starting again.
+        channel->volume = (*sample)->volume;
+        channel->panning = (*sample)->panning;
+        channel->updateFlags |= FlagVolume | FlagPanning;
+    } else if (cell->instrument) {
+        ResetChannelInstrument(channel, *sample);
+    }
+    if (cell->volume) VolumeColumnRow(channel, cell->volume);
+    if (cell->note == NoteKeyOff || (cell->effect == EffectKeyOff && cell->parameter == 0))
+        KeyOff(channel, *instrument);
+    // A key off that a note delay held back starts the envelopes again after it: only an instrument
+    // without a volume envelope is silenced.
+    if (cell->note == NoteKeyOff && NoteDelayTick(cell)) StartEnvelopes(channel);
+}
+
 void ProcessRow(Song* song) {
     song->nextOrder = PositionNotSet;
     song->nextRow = PositionNotSet;
     Pattern* pattern = CurrentPattern(song);
     if (!pattern->cells) return;
     const PatternCell* cells = pattern->cells + (size_t)song->row * song->channelCount;
-    int linear = song->flags & LinearFrequencyTable;
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
         const PatternCell* cell = &cells[c];
-        // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
-        int isPorta = cell->effect == EffectTonePorta || cell->effect == EffectTonePortaVolumeSlide ||
-                      cell->volume >= 0xF0;
-        int hasNote = cell->note != NoNote && cell->note != NoteKeyOff;
-        if (cell->instrument && !isPorta) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
-        if (hasNote && !isPorta) channel->note = (uint8_t)(cell->note - 1);
-        Instrument* instrument;
-        Sample* sample;
-        ResolveSample(song, channel, &instrument, &sample);
-        if (!isPorta) channel->sample = sample;
-
-        rowStartVolume = channel->volume;
-        rowStartPeriod = channel->period;
-        rowStartPanning = channel->panning;
         // The last tremolo offset stays when the tremolo ends.
         if (channel->lastEffect == EffectTremolo && cell->effect != EffectTremolo)
-            channel->volume = rowStartVolume + channel->volumeDelta;
+            channel->volume += channel->volumeDelta;
         channel->lastEffect = cell->effect;
         channel->volumeDelta = 0;
-        channel->updateFlags = 0;
-
-        if (hasNote) {
-            channel->realNote = (uint8_t)(cell->note + sample->relativeNote - 1);
-            channel->notePeriod = linear ? 7680 - sample->finetune / 2 - channel->realNote * 64
-                                         : AmigaPeriod(channel->realNote, sample->finetune);
-            if (!isPorta) channel->period = channel->notePeriod;
-            channel->updateFlags = FlagTrigger;
-        }
         channel->pitchDelta = 0;
+        channel->updateFlags = 0;
+        Instrument* instrument;
+        Sample* sample;
+        if (NoteDelayTick(cell))
+            ResolveSample(song, channel, &instrument, &sample);
+        else
+            StartCell(song, channel, cell, &instrument, &sample);
         channel->updateFlags |= FlagFrequency | FlagVolume;
-        if (cell->instrument) ResetChannelInstrument(channel, sample);
-        if (cell->volume) VolumeColumnRow(channel, cell->volume);
-        if (cell->note == NoteKeyOff || cell->effect == EffectKeyOff) channel->keyOff = 1;
-        if (instrument->volumeType & EnvelopeOn) {
-            if (!channel->volumeEnvelopeDone) StepVolumeEnvelope(channel, instrument);
-        } else if (channel->keyOff) {
-            channel->envelopeVolume = 0; // a key off cuts an instrument without volume envelope at once
-        }
+        if ((instrument->volumeType & EnvelopeOn) && !channel->volumeEnvelopeDone)
+            StepVolumeEnvelope(channel, instrument);
         if ((instrument->panningType & EnvelopeOn) && !channel->panningEnvelopeDone)
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
@@ -165,10 +204,16 @@ void ProcessTick(Song* song) {
         const PatternCell* cell = &cells[c];
         Instrument* instrument;
         Sample* sample;
-        ResolveSample(song, channel, &instrument, &sample);
         channel->volumeDelta = 0;
         channel->pitchDelta = 0;
         channel->updateFlags = 0;
+        // A delayed note starts as on a row's first tick, once in the row (not in a pattern delay's repeats).
+        if (NoteDelayTick(cell) == song->tick && song->delayRepeat == 0) {
+            StartCell(song, channel, cell, &instrument, &sample);
+            channel->updateFlags |= FlagFrequency | FlagVolume;
+        } else {
+            ResolveSample(song, channel, &instrument, &sample);
+        }
         if ((instrument->volumeType & EnvelopeOn) && !channel->volumeEnvelopeDone)
             StepVolumeEnvelope(channel, instrument);
         if ((instrument->panningType & EnvelopeOn) && !channel->panningEnvelopeDone)
@@ -181,29 +226,41 @@ void ProcessTick(Song* song) {
     }
 }
 
+void NextRowPosition(const Song* song, int32_t* order, int32_t* row) {
+    *order = song->nextOrder >= 0 ? song->nextOrder : song->order;
+    *row = song->nextRow >= 0 ? song->nextRow : song->row;
+    // A break or loop row beyond a shorter pattern starts that pattern from its top.
+    if (*row >= song->patterns[song->orderTable[*order]].rows) *row = 0;
+}
+
 int SongTick(Song* song) {
-    if (song->tick != 0) {
+    // A pattern delay repeats the row without its notes: the repeats' first ticks are other ticks.
+    if (song->tick != 0 || song->delayRepeat != 0) {
         ProcessTick(song);
     } else {
-        if (song->nextOrder >= 0) song->order = song->nextOrder;
-        if (song->nextRow >= 0) song->row = song->nextRow;
-        // A break or loop row beyond a shorter pattern starts that pattern from its top.
-        if (song->row >= CurrentPattern(song)->rows) song->row = 0;
+        if (song->nextOrder >= 0) song->loopBreakRow = 0;
+        NextRowPosition(song, &song->order, &song->row);
         ProcessRow(song);
         if (song->nextRow == PositionNotSet) {
             song->nextRow = song->row + 1;
             if (song->nextRow >= CurrentPattern(song)->rows) {
                 song->nextOrder = song->order + 1;
                 if (song->nextOrder >= song->songLength) song->nextOrder = song->restartPosition;
-                song->nextRow = 0;
+                song->nextRow = song->loopBreakRow;
             }
         }
     }
     int ticks = song->speed + song->patternDelayTicks;
+    // Each repeat of a pattern delay counts its ticks from 0 again, as the row did.
     song->tick += 1;
-    if (song->tick >= ticks) {
+    if (song->tick >= song->speed) {
         song->tick = 0;
-        song->patternDelayTicks = 0;
+        if (song->patternDelayTicks > 0 && song->delayRepeat * song->speed < song->patternDelayTicks) {
+            song->delayRepeat += 1;
+        } else {
+            song->delayRepeat = 0;
+            song->patternDelayTicks = 0;
+        }
     }
     return ticks;
 }

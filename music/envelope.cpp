@@ -95,8 +95,9 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
             channel->voice = &voices[g];
             voice = &voices[g];
         }
-        voice->sample = sample;
-        if (voice->startOffset >= (uint64_t)sample->loopStart + sample->loopLength) voice->startOffset = 0;
+        // An offset past the end leaves the voice idle: the note is not heard.
+        voice->sample =
+            voice->startOffset < (uint64_t)sample->loopStart + sample->loopLength ? sample : nullptr;
         voice->position = voice->startOffset;
         voice->positionFraction = 0;
         voice->direction = DirectionForward;

@@ -81,6 +81,11 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
             filePatterns = p;
             break;
         }
+        // A header longer than its fields carries bytes to skip; the data follows it. (Version 1.02 files
+        // are read by their fixed layout.)
+        int64_t headerLength = Le32(header);
+        if (!layout.byteRowCount && headerLength > headerBytes)
+            ReaderSeek(reader, (int32_t)(headerLength - headerBytes), SeekFromHere);
         int packedSize;
         if (layout.byteRowCount) {
             pattern->rows = header[5] + 1;
@@ -101,14 +106,13 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
         pattern->cells = (PatternCell*)calloc((size_t)cellCount, sizeof(PatternCell));
         if (!pattern->cells) return LoadFailed("out of memory for pattern %d", p);
         if (packedSize == 0) continue;
-        // The whole packed size is read at once; cells are unpacked by count.
+        // The packed size is read at once; the cells it leaves out stay empty.
         int32_t start = ReaderTell(reader);
-        uint8_t* packed =
-            (uint8_t*)calloc((size_t)cellCount * 6 + 8, 1); // a flag byte and five fields at most
+        uint8_t* packed = (uint8_t*)calloc((size_t)packedSize + 8, 1); // a cell may read 5 bytes past the end
         if (!packed) return LoadFailed("out of memory for pattern %d", p);
-        int32_t available = ReaderRead(packed, cellCount * 6, reader);
+        int32_t available = ReaderRead(packed, packedSize, reader);
         int32_t used = 0;
-        for (int c = 0; c < cellCount; c++) {
+        for (int c = 0; c < cellCount && used < packedSize; c++) {
             PatternCell* cell = &pattern->cells[c];
             uint8_t b = packed[used++];
             if (b & 0x80) {
@@ -125,6 +129,11 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
                 cell->parameter = packed[used + 3];
                 used += 4;
             }
+            if (used > packedSize && available == packedSize) {
+                // The packed data ends inside this cell: it and the cells after it stay empty.
+                memset(cell, 0, sizeof(PatternCell) * (size_t)(cellCount - c));
+                break;
+            }
             if (used > available) {
                 // The file ends inside this cell: it and the cells after it stay empty.
                 memset(cell, 0, sizeof(PatternCell) * (size_t)(cellCount - c));
@@ -140,7 +149,7 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
             if (cell->instrument > 128) cell->instrument = 0;
         }
         free(packed);
-        ReaderSeek(reader, start + used, SeekFromStart);
+        ReaderSeek(reader, start + (available < packedSize ? used : packedSize), SeekFromStart);
     }
     for (int p = filePatterns; p < song->patternCount; p++) {
         song->patterns[p].rows = 64;
@@ -164,7 +173,7 @@ static void ClampEnvelope(EnvelopePoint* points, uint8_t* count, uint8_t* type, 
 
 // Frees an instrument's samples and leaves it without any, as an instrument the file never had.
 static void EmptyInstrument(Instrument* instrument) {
-    for (int s = 0; s < instrument->sampleCount && s < 16; s++) {
+    for (int s = 0; s < instrument->sampleCount && s < MaxInstrumentSamples; s++) {
         Sample* sample = instrument->samples[s];
         if (sample && sample != &emptySample) {
             free(sample->data);
@@ -172,7 +181,7 @@ static void EmptyInstrument(Instrument* instrument) {
         }
     }
     memset(instrument, 0, sizeof(Instrument));
-    for (int s = 0; s < 16; s++) instrument->samples[s] = &emptySample;
+    for (int s = 0; s < MaxInstrumentSamples; s++) instrument->samples[s] = &emptySample;
 }
 
 // How a sample's data is stored in the file, between reading its header and reading its data.
@@ -253,7 +262,7 @@ static void SetSampleFields(Sample* sample, const uint8_t* h, uint8_t* oddByte) 
 // Reads the headers of an instrument's samples, which follow its header; 0 when out of memory. When the
 // file ends in them, the instrument is left empty.
 static int ReadSampleHeaders(Instrument* instrument, ModuleReader* reader, int index, int sampleCount,
-                             uint8_t oddByte[16], CutReport* cut) {
+                             uint8_t oddByte[MaxInstrumentSamples], CutReport* cut) {
     instrument->sampleCount = sampleCount;
     for (int s = 0; s < sampleCount; s++) {
         Sample* sample = (Sample*)calloc(1, sizeof(Sample));
@@ -276,21 +285,24 @@ static int ReadSampleHeaders(Instrument* instrument, ModuleReader* reader, int i
 // An instrument that the file ends in is left empty, like those after it. oddByte marks 16-bit
 // samples whose data has a stray last byte.
 static int ReadInstrumentHeaders(Song* song, ModuleReader* reader, int index, int32_t fileSize,
-                                 uint8_t oddByte[16], CutReport* cut) {
+                                 uint8_t oddByte[MaxInstrumentSamples], CutReport* cut) {
     Instrument* instrument = &song->instruments[index];
-    for (int s = 0; s < 16; s++) instrument->samples[s] = &emptySample;
+    for (int s = 0; s < MaxInstrumentSamples; s++) instrument->samples[s] = &emptySample;
     if (cut->where[0]) {
         cut->emptyInstruments++;
         return 1;
     }
     int32_t start = ReaderTell(reader);
+    // Trackers may leave out the empty instruments at the end of the list: a file that ends where an
+    // instrument would begin is complete.
+    if (start >= fileSize) return 1;
     uint8_t head[29];
     int complete = ReadAll(head, 29, reader);
     int64_t headerSize = Le32(head);
     int sampleCount = Le16(head + 27);
-    if (complete && sampleCount > 16)
-        return LoadFailed("instrument %d has %d samples; an instrument holds at most 16", index + 1,
-                          sampleCount);
+    if (complete && sampleCount > MaxInstrumentSamples)
+        return LoadFailed("instrument %d has %d samples; an instrument holds at most %d", index + 1,
+                          sampleCount, MaxInstrumentSamples);
     if (!complete || start + headerSize > fileSize) {
         NoteCut(cut, "the header of instrument %d", index + 1);
         cut->emptyInstruments++;
@@ -399,7 +411,7 @@ static void WriteLoopGuard(Sample* sample) {
 // Reads the data of an instrument's samples, which follow one another in slot order. Data the file
 // ends in plays as silence (within maxSilentFrames); the loops are then held inside each sample.
 static int ReadSampleData(Song* song, ModuleReader* reader, int index, int32_t fileSize,
-                          const uint8_t oddByte[16], CutReport* cut) {
+                          const uint8_t oddByte[MaxInstrumentSamples], CutReport* cut) {
     Instrument* instrument = &song->instruments[index];
     int64_t budget = fileSize - ReaderTell(reader);
     if (budget < 0) budget = 0;
@@ -502,7 +514,8 @@ int LoadXm(Song* song, ModuleReader* reader) {
     song->patternCount = filePatterns > song->usedPatternCount ? filePatterns : song->usedPatternCount;
     song->patterns = (Pattern*)calloc((size_t)song->patternCount + 1, sizeof(Pattern));
     song->instruments = (Instrument*)calloc((size_t)instrumentCount + 1, sizeof(Instrument));
-    uint8_t(*oddBytes)[16] = (uint8_t(*)[16])calloc((size_t)instrumentCount + 1, 16);
+    uint8_t(*oddBytes)[MaxInstrumentSamples] =
+        (uint8_t(*)[MaxInstrumentSamples])calloc((size_t)instrumentCount + 1, MaxInstrumentSamples);
     if (!song->patterns || !song->instruments || !oddBytes) {
         free(oddBytes);
         return LoadFailed("out of memory for the patterns and instruments");
@@ -552,7 +565,7 @@ int FreeSong(Song* song) {
     if (song->instruments) {
         for (int i = 0; i < song->instrumentCount; i++) {
             Instrument* instrument = &song->instruments[i];
-            for (int s = 0; s < instrument->sampleCount && s < 16; s++) {
+            for (int s = 0; s < instrument->sampleCount && s < MaxInstrumentSamples; s++) {
                 Sample* sample = instrument->samples[s];
                 if (!sample || sample == &emptySample) continue;
                 free(sample->data);

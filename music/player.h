@@ -135,9 +135,12 @@ struct Sample {
     int8_t relativeNote;
 };
 
+// Samples an instrument can hold: FastTracker 2 writes at most 16, other trackers more.
+constexpr int MaxInstrumentSamples = 32;
+
 struct Instrument {
     int32_t sampleCount;
-    Sample* samples[16]; // slots from sampleCount on point at emptySample
+    Sample* samples[MaxInstrumentSamples]; // slots from sampleCount on point at emptySample
     uint8_t keymap[96];
     EnvelopePoint volumeEnvelope[12];
     EnvelopePoint panningEnvelope[12];
@@ -188,9 +191,11 @@ struct Song {
     int32_t row;
     int32_t order;
     int32_t patternDelayTicks;
-    int32_t nextRow;   // PositionNotSet until this row sets it
-    int32_t nextOrder; // PositionNotSet until this row sets it
-    int32_t elapsedMs; // song clock: truncated milliseconds credited per mixed piece
+    int32_t delayRepeat;  // which repeat of a pattern delay is playing: 0 for the row itself
+    int32_t loopBreakRow; // where the next pattern starts: a pattern loop's row once it jumped back, else 0
+    int32_t nextRow;      // PositionNotSet until this row sets it
+    int32_t nextOrder;    // PositionNotSet until this row sets it
+    int32_t elapsedMs;    // song clock: truncated milliseconds credited per mixed piece
     TickHandler tickHandler;
 };
 
@@ -308,6 +313,7 @@ struct Channel {
     uint8_t instrumentIndex; // 0-based
     uint8_t realNote;        // note + relative note, modulo 256
     int32_t notePeriod;
+    int8_t finetune; // of the last note given: its sample's, or E5x's
     uint8_t lastEffect;
     int32_t sampleOffsetMemory;
     uint8_t portaDownMemory;
@@ -318,6 +324,7 @@ struct Channel {
     uint8_t panningSlideMemory;
     uint8_t retrigVolumeCode;
     uint8_t retrigInterval;
+    uint8_t retrigCount; // ticks since the multi-retrig last restarted the note
     int32_t portaTarget;
     uint8_t portaSpeed;
     int8_t vibratoPosition; // -32..31
@@ -329,10 +336,12 @@ struct Channel {
     uint8_t tremorCount;
     uint8_t tremorOnTicks;
     uint8_t tremorOffTicks;
+    uint8_t tremorSilent; // the last tremor tick was in the off phase
     int32_t patternLoopRow;
     int32_t patternLoopCount;
     uint8_t waveControl; // low nibble vibrato waveform, high nibble tremolo waveform
-    uint8_t fineVolumeSlideMemory;
+    uint8_t fineVolumeUpMemory;
+    uint8_t fineVolumeDownMemory;
     uint8_t finePortaUpMemory;
     uint8_t finePortaDownMemory;
 };
@@ -354,18 +363,21 @@ extern unsigned sampleRate; // output rate in frames per second (defined with th
 void SetTempo(Song* song, int bpm);
 // Runs one tick of the song; returns speed + pattern delay as they were before the tick advanced.
 int SongTick(Song* song);
+// The order and row the next row tick plays, from where the current row's commands point.
+void NextRowPosition(const Song* song, int32_t* order, int32_t* row);
 // The first tick of a row: reads the cells, starts notes, runs first-tick effects.
 void ProcessRow(Song* song);
 // Any other tick of a row: envelopes, fadeout and per-tick effects.
 void ProcessTick(Song* song);
 // Restarts a channel's instrument state (volume, panning, envelopes, fadeout, vibrato) from sample.
 void ResetChannelInstrument(Channel* channel, Sample* sample);
+// Starts the envelopes, fadeout, auto-vibrato and tremor of a note from the beginning.
+void StartEnvelopes(Channel* channel);
 // Amiga period of a 0-based note with a signed finetune.
 int32_t AmigaPeriod(int note, int finetune);
-// A channel's volume, period and panning from before its row was processed (note delay restores them).
-extern int32_t rowStartVolume;
-extern int32_t rowStartPeriod;
-extern int32_t rowStartPanning;
+// Keys the note off: envelopes leave their sustain, the fadeout starts, and an instrument without a volume
+// envelope falls silent.
+void KeyOff(Channel* channel, const Instrument* instrument);
 
 // Puts the song at order 0, row 0 with its default speed, tempo and volume; zeroes its channels and
 // points channel i at voice i.

@@ -9,7 +9,8 @@ if [ "$1" = web ]; then
     exec "$(dirname "$0")/web-deps.sh" "$2"
 fi
 packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri
-libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ffmpeg $*"
+libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ffmpeg
+openmpt123 xmp libxmp-dev $*"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

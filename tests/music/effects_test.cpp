@@ -26,9 +26,9 @@ XmCell Effect(int effect, int parameter) {
     return XmCell{0, 0, 0, (uint8_t)effect, (uint8_t)parameter};
 }
 
-TEST(Effects, ArpeggioCyclesOverTheTicks) {
+TEST(Effects, ArpeggioFollowsTheTicksLeftInTheRow) {
     EffectRun run({{0, Note(EffectArpeggio, 0x37)}});
-    const int semitones[] = {0, 3, 7, 0, 3, 7};
+    const int semitones[] = {0, 7, 3, 0, 7, 3};
     for (int tick = 0; tick < 6; tick++) {
         run.Tick();
         EXPECT_EQ(run.channel().pitchDelta, semitones[tick] * 64) << "tick " << tick;
@@ -117,7 +117,7 @@ TEST(Effects, SpeedTempoAndVolumeSettings) {
     EXPECT_EQ(tempo.song->samplesPerTick, 3445);
     EffectRun loud({{0, Note(EffectSetVolume, 0x50)}});
     loud.Tick();
-    EXPECT_EQ(loud.channel().volume, 80);
+    EXPECT_EQ(loud.channel().volume, 64) << "C50 is full volume, no louder";
     EffectRun global({{0, Note(EffectGlobalVolume, 0x70)}});
     global.Tick();
     EXPECT_EQ(global.song->globalVolume, 64);
@@ -143,22 +143,64 @@ TEST(Effects, NoteDelayStartsTheNoteOnItsTick) {
             EXPECT_EQ(run.channel().volume, 0x20) << "the volume column applies on the delay tick";
             EXPECT_NE(run.channel().voice->sample, nullptr);
         } else if (tick < 3) {
-            // The channel has no period yet, so even the frequency is held back.
-            EXPECT_EQ(run.channel().updateFlags, 0) << tick;
+            EXPECT_EQ(run.channel().updateFlags & FlagTrigger, 0) << tick;
+            EXPECT_EQ(run.channel().period, 0) << "the note is not given yet on tick " << tick;
             EXPECT_EQ(run.channel().voice->sample, nullptr) << tick;
         } else {
-            EXPECT_EQ(run.channel().updateFlags, FlagFrequency) << "only the frequency on tick " << tick;
+            EXPECT_EQ(run.channel().updateFlags & FlagTrigger, 0) << "one start only, tick " << tick;
         }
     }
 }
 
+// What a delayed cell starts, it starts on its tick only: a delay past the row's ticks starts nothing, ED0
+// starts at once, a delayed note without an instrument keeps the channel's volume, and a delayed key off
+// silences an instrument without a volume envelope but restarts the envelopes of one with.
+TEST(Effects, NoteDelayCases) {
+    struct Case {
+        const char* what;
+        XmCell first, second;
+        int tick;     // of row 1, after which to look
+        int volume;   // expected channel volume
+        bool started; // the second row's note has started
+        int keyOff;   // expected keyOff
+    } cases[] = {
+        {"ED0", XmCell{49, 1, 0x30, 0, 0}, XmCell{54, 1, 0, EffectExtended, 0xD0}, 0, 64, true, 0},
+        {"ED8 at speed 6", XmCell{49, 1, 0x30, 0, 0}, XmCell{54, 1, 0x20, EffectExtended, 0xD8}, 5, 32, false,
+         0},
+        {"no instrument", XmCell{49, 1, 0x30, 0, 0}, XmCell{54, 0, 0, EffectExtended, 0xD2}, 2, 32, true, 0},
+        {"key off", XmCell{49, 1, 0, 0, 0}, XmCell{XmKeyOff, 0, 0, EffectExtended, 0xD2}, 2, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        EffectRun run({{0, c.first}, {1, c.second}});
+        for (int tick = 0; tick < 6 + c.tick + 1; tick++) run.Tick();
+        EXPECT_EQ(run.channel().volume, c.volume) << c.what;
+        EXPECT_EQ(run.channel().note == 53, c.started) << c.what;
+        EXPECT_EQ(run.channel().keyOff, c.keyOff) << c.what;
+    }
+    XmFile module = OneInstrumentModule(1, 4);
+    module.instruments[0].volumeEnvelope = {{{0, 64}, {10, 0}}, EnvelopeOn, 0, 0, 0, -1};
+    CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
+    CellAt(module, 0, 1, 0) = XmCell{XmKeyOff, 0, 0, EffectExtended, 0xD2};
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    for (int tick = 0; tick < 9; tick++) SongTick(song.get());
+    EXPECT_EQ(channels[0].keyOff, 0) << "the envelope starts again, not released";
+    EXPECT_EQ(channels[0].volume, 64);
+    EXPECT_EQ(channels[0].envelopeVolume, 64);
+}
+
 TEST(Effects, MultiRetrigRestartsAndChangesTheVolume) {
+    // The interval counts every tick from the note's, the row's first tick included, and runs on into
+    // the next row: R83 restarts on ticks 2 and 5, then on tick 2 of the next row.
     for (int code : {8, 1}) {
-        EffectRun run({{0, Note(EffectMultiRetrig, code << 4 | 3)}});
-        for (int tick = 0; tick < 6; tick++) {
+        EffectRun run({{0, Note(EffectMultiRetrig, code << 4 | 3)}, {1, Effect(EffectMultiRetrig, 0)}});
+        int volume = 64;
+        for (int tick = 0; tick < 12; tick++) {
             run.Tick();
-            EXPECT_EQ((run.channel().updateFlags & FlagTrigger) != 0, tick == 0 || tick == 3) << tick;
-            EXPECT_EQ(run.channel().volume, code == 8 || tick < 3 ? 64 : 63) << tick;
+            bool restart = tick == 0 || tick % 3 == 2;
+            if (restart && tick > 0 && code == 1) volume--;
+            EXPECT_EQ((run.channel().updateFlags & FlagTrigger) != 0, restart) << tick;
+            EXPECT_EQ(run.channel().volume, volume) << tick;
         }
     }
     const int table[16] = {32, 31, 30, 28, 24, 16, 21, 16, 32, 33, 34, 36, 40, 48, 48, 64};
@@ -176,9 +218,11 @@ TEST(Effects, MultiRetrigRestartsAndChangesTheVolume) {
 }
 
 TEST(Effects, TremorSilencesItsOffTicks) {
-    EffectRun run({{0, Note(EffectTremor, 0x21)}});
-    const bool audible[] = {true, true, true, false, false, true};
-    for (int tick = 0; tick < 6; tick++) {
+    // T21: three ticks on, two off, counted on the ticks after each row's first; that first tick keeps
+    // the state of the tick before it.
+    EffectRun run({{0, Note(EffectTremor, 0x21)}, {1, Effect(EffectTremor, 0x21)}});
+    const bool audible[] = {true, true, true, true, false, false, false, true, true, true, false, false};
+    for (int tick = 0; tick < 12; tick++) {
         run.Tick();
         EXPECT_EQ(run.channel().volumeDelta == 0, audible[tick]) << tick;
     }
@@ -287,11 +331,16 @@ TEST(Effects, VolumeColumnPortamentoWithANoteSlidesLikeEffect3) {
     }
 }
 
-TEST(Effects, SampleOffsetPastTheLoopRestartsWithoutANewNote) {
-    EffectRun inside({{0, Note(EffectSampleOffset, 0x01)}});
-    inside.Tick();
-    EXPECT_EQ(inside.channel().voice->position, 0u) << "256 is the loop end of the 256-frame sample";
-    EXPECT_EQ(inside.channel().updateFlags & (FlagTrigger | FlagRestart), FlagRestart);
+TEST(Effects, SampleOffsetPastTheEndSilencesAndOnlyANewNoteTakesIt) {
+    EffectRun past({{0, Note(EffectSampleOffset, 0x01)}});
+    past.Tick();
+    EXPECT_EQ(past.channel().voice->sample, nullptr) << "256 is the end of the 256-frame sample";
+    // Without a note, or with a tone portamento, the offset is not kept for a later note.
+    EffectRun porta({{0, XmCell{49, 1, 0, 0, 0}},
+                     {1, XmCell{50, 1, 0xF8, EffectSampleOffset, 0x01}},
+                     {2, XmCell{49, 1, 0, 0, 0}}});
+    for (int tick = 0; tick < 13; tick++) porta.Tick();
+    EXPECT_NE(porta.channel().voice->sample, nullptr);
     XmFile module = OneInstrumentModule(1, 4);
     module.instruments[0].samples[0].values.resize(1000, 3);
     module.instruments[0].samples[0].loopLength = 1000;
@@ -311,22 +360,72 @@ TEST(Effects, GlobalVolumeAndPanningSlides) {
     EXPECT_EQ(panning.channel().panning, 128 + 20);
 }
 
-TEST(Effects, FinetuneChangeIsPermanentForTheSample) {
+TEST(Effects, FinetuneTunesItsOwnNoteOnly) {
+    // E5F: finetune 15 x 16 - 128 = 112 for the note beside it; E58 is finetune 0.
     EffectRun run({{0, Note(EffectExtended, ExtendedFinetune << 4 | 0xF)}, {1, XmCell{49, 1, 0, 0, 0}}}, 1);
     run.Tick();
+    EXPECT_EQ(run.channel().period, 4608 - 56);
     run.Tick();
-    EXPECT_EQ(run.channel().sample->finetune, 15);
-    EXPECT_EQ(run.channel().period, 4608 - 7);
-    EXPECT_EQ(emptySample.finetune, 0);
+    EXPECT_EQ(run.channel().period, 4608);
+    EXPECT_EQ(run.channel().sample->finetune, 0);
+}
+
+TEST(Effects, KeyOffOnItsTick) {
+    // An instrument without a volume envelope is silenced by its key off; K00 keys off at once, K03 on
+    // tick 3, K09 at speed 6 never.
+    for (int xx : {0, 3, 9}) {
+        EffectRun run(
+            {{0, XmCell{49, 1, 0, 0, 0}}, {1, Effect(EffectKeyOff, xx)}, {2, XmCell{0, 0, 0x50, 0, 0}}});
+        for (int tick = 0; tick < 12; tick++) {
+            run.Tick();
+            bool off = tick >= 6 + xx;
+            EXPECT_EQ(run.channel().keyOff, off) << "K0" << xx << " tick " << tick;
+            EXPECT_EQ(run.channel().volume, off ? 0 : 64) << "K0" << xx << " tick " << tick;
+        }
+        run.Tick();
+        EXPECT_EQ(run.channel().volume, 64) << "a later volume command is heard";
+    }
+}
+
+TEST(Effects, FineVolumeSlidesRememberUpAndDownApart) {
+    EffectRun run({{0, Note(EffectExtended, 0xA4, 0x30)},
+                   {1, Effect(EffectExtended, 0xB8)},
+                   {2, Effect(EffectExtended, 0xA0)},
+                   {3, Effect(EffectExtended, 0xB0)}},
+                  1);
+    const int volumes[] = {36, 28, 32, 24};
+    for (int volume : volumes) {
+        run.Tick();
+        EXPECT_EQ(run.channel().volume, volume);
+    }
+}
+
+TEST(Effects, PatternDelayCountsEachRepeatsTicksAgain) {
+    // EE1 at speed 3: the row plays twice over, its arpeggio 0, 7, 3 each time.
+    XmFile module = OneInstrumentModule(2, 4);
+    module.speed = 3;
+    CellAt(module, 0, 0, 0) = Note(EffectArpeggio, 0x37);
+    CellAt(module, 0, 0, 1) = Effect(EffectExtended, 0xE1);
+    SongPtr song(LoadModule(module));
+    StartSong(song.get());
+    const int semitones[] = {0, 7, 3, 0, 7, 3};
+    for (int tick = 0; tick < 6; tick++) {
+        SongTick(song.get());
+        EXPECT_EQ(song->row, 0) << tick;
+        EXPECT_EQ(channels[0].pitchDelta, semitones[tick] * 64) << tick;
+    }
+    SongTick(song.get());
+    EXPECT_EQ(song->row, 1);
 }
 
 TEST(AmigaTable, ArpeggioMovesThePeriodAndPositiveOffsetsLowerThePitch) {
     Song song{};
     song.flags = 0; // Amiga periods
-    song.tick = 2;  // the second tick after the row takes the low nibble
+    song.speed = 6;
+    song.tick = 1; // five ticks left in the row: the low nibble
     Sample sample{};
-    sample.finetune = 16;
     Channel channel{};
+    channel.finetune = 16; // the note's, from its sample or E5x
     channel.realNote = 48;
     PatternCell cell{0, 0, 0, EffectArpeggio, 0x0C};
     TickEffect(&song, &channel, &cell, &sample, &emptyInstrument);

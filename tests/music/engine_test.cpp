@@ -105,7 +105,6 @@ TEST(ProcessRow, InstrumentBeyondTheCountIsSilent) {
     SongPtr song(LoadModule(module));
     StartSong(song.get());
     SongTick(song.get());
-    EXPECT_EQ(channels[0].voice->sample, &emptySample);
     float mix[64] = {};
     MixVoices(mix, 32);
     EXPECT_EQ(channels[0].voice->sample, nullptr);
@@ -138,7 +137,7 @@ TEST(ProcessRow, TonePortamentoWithInstrumentKeepsTheNoteButResetsTheInstrument)
     EXPECT_EQ(channels[0].voice->sample, first) << "the note does not restart";
 }
 
-TEST(ProcessRow, KeyOffWithoutVolumeEnvelopeSilencesAtOnce) {
+TEST(ProcessRow, KeyOffWithoutVolumeEnvelopeSetsTheVolumeToZeroOnce) {
     XmFile module = OneInstrumentModule(1, 4);
     module.instruments[0].fadeout = 1000;
     CellAt(module, 0, 0, 0) = XmCell{49, 1, 0, 0, 0};
@@ -151,7 +150,8 @@ TEST(ProcessRow, KeyOffWithoutVolumeEnvelopeSilencesAtOnce) {
     EXPECT_EQ(channels[0].envelopeVolume, 64);
     SongTick(song.get());
     EXPECT_EQ(channels[0].keyOff, 1);
-    EXPECT_EQ(channels[0].envelopeVolume, 0);
+    EXPECT_EQ(channels[0].volume, 0);
+    EXPECT_EQ(channels[0].envelopeVolume, 64);
     EXPECT_EQ(channels[0].fadeoutVolume, 65536 - 2000);
     EXPECT_EQ(channels[0].voice->volume, 0);
     SongTick(song.get());

@@ -184,7 +184,7 @@ TEST_F(VoiceFixture, NewNotesAlternateBetweenTheVoicePair) {
     }
 }
 
-TEST_F(VoiceFixture, StartOffsetsBeyondTheLoopStartAtZero) {
+TEST_F(VoiceFixture, StartOffsetsBeyondTheLoopLeaveTheVoiceIdle) {
     Channel channel = FreshChannel(1);
     voices[1].startOffset = 6;
     channel.updateFlags = FlagTrigger;
@@ -193,7 +193,7 @@ TEST_F(VoiceFixture, StartOffsetsBeyondTheLoopStartAtZero) {
     voices[1].sample = nullptr;
     voices[1].startOffset = 8;
     UpdateVoice(&channel, &sample, &song);
-    EXPECT_EQ(voices[1].position, 0u);
+    EXPECT_EQ(voices[1].sample, nullptr);
 }
 
 } // namespace

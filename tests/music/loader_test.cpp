@@ -252,7 +252,7 @@ TEST(Loader, RejectsWhatCannotBePlayed) {
     } cases[] = {
         {"no channels", [](XmFile& m) { m.channelCountOverride = 0; }, "channels"},
         {"33 channels", [](XmFile& m) { m.channelCountOverride = 33; }, "channels"},
-        {"17 samples", [](XmFile& m) { m.instruments[0].sampleCountOverride = 17; }, "17 samples"},
+        {"33 samples", [](XmFile& m) { m.instruments[0].sampleCountOverride = 33; }, "33 samples"},
         {"empty order list", [](XmFile& m) { m.songLengthOverride = 0; }, "order"},
         {"300 patterns", [](XmFile& m) { m.patternCountOverride = 300; }, "patterns"},
         {"2000 rows",
@@ -286,6 +286,13 @@ TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
     wide.loopLength = 150;
     AddInstrument(module, wide);
     std::vector<uint8_t> whole = WriteXmFile(module);
+    // Where the instruments begin: a file that ends there has merely left out the instruments after it.
+    std::vector<size_t> instrumentStarts;
+    for (size_t count = 0; count < module.instruments.size(); count++) {
+        XmFile fewer = module;
+        fewer.instruments.resize(count);
+        instrumentStarts.push_back(WriteXmFile(fewer).size());
+    }
     int loaded = 0;
     // From one byte on: no bytes at all would give the memory source no data, which means the embedded song.
     for (size_t cut = 1; cut < whole.size(); cut++) {
@@ -297,7 +304,9 @@ TEST(Loader, EveryTruncationLoadsSafelyOrFailsWithAReason) {
         }
         // Anything after the module header may be cut short; what is missing is filled in, and said so.
         loaded++;
-        EXPECT_NE(songLoadNotice, nullptr) << cut;
+        bool leftOut =
+            std::find(instrumentStarts.begin(), instrumentStarts.end(), cut) != instrumentStarts.end();
+        EXPECT_EQ(songLoadNotice == nullptr, leftOut) << cut;
         for (int i = 0; i < song->instrumentCount; i++) {
             const Instrument& instrument = song->instruments[i];
             for (int s = 0; s < instrument.sampleCount; s++) {
@@ -345,11 +354,12 @@ TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
     struct Case {
         const char* what;
         size_t cut;
+        bool said; // a file that ends where an instrument would begin only left out the rest
     } cases[] = {
-        {"before the third header", third},
-        {"inside the third header", third + 100},
-        {"inside its sample header", third + 263 + 20},
-        {"before its sample data", third + 263 + 40},
+        {"before the third header", third, false},
+        {"inside the third header", third + 100, true},
+        {"inside its sample header", third + 263 + 20, true},
+        {"before its sample data", third + 263 + 40, true},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)c.cut);
@@ -360,10 +370,14 @@ TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
         EXPECT_EQ(song->instruments[1].samples[0]->data[199], 21 * 256) << c.what;
         EXPECT_EQ(song->instruments[3].sampleCount, 0) << c.what;
         for (int s = 0; s < 16; s++) EXPECT_EQ(song->instruments[3].samples[s], &emptySample) << c.what;
+        if (!c.said) {
+            EXPECT_EQ(songLoadNotice, nullptr) << c.what;
+            continue;
+        }
         ASSERT_NE(songLoadNotice, nullptr) << c.what;
         EXPECT_NE(std::string(songLoadNotice).find("instrument 3"), std::string::npos) << songLoadNotice;
     }
-    std::vector<uint8_t> cut(whole.begin(), whole.begin() + (long)third);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + (long)third + 100);
     SongPtr song(LoadModuleBytes(cut));
     ASSERT_TRUE(song);
     EXPECT_STREQ(songLoadNotice,

@@ -129,16 +129,18 @@ static void PutPatterns(std::vector<uint8_t>& out, const XmFile& module) {
         std::vector<uint8_t> data;
         if (!IsEmpty(pattern))
             for (const XmCell& cell : pattern.cells) PutCell(data, cell, module.packing);
-        if (module.version == 0x0102) {
-            Put32(out, 8);
-            Put8(out, 0);
+        if (pattern.packedBytes >= 0 && pattern.packedBytes < (int)data.size())
+            data.resize(pattern.packedBytes);
+        int natural = module.version == 0x0102 ? 8 : 9;
+        int headerLength = pattern.headerLength >= 0 ? pattern.headerLength : natural;
+        Put32(out, headerLength);
+        Put8(out, 0);
+        if (module.version == 0x0102)
             Put8(out, pattern.rows - 1);
-        } else {
-            Put32(out, 9);
-            Put8(out, 0);
+        else
             Put16(out, pattern.rows);
-        }
         Put16(out, (int)data.size());
+        for (int i = natural; i < headerLength; i++) Put8(out, 0);
         out.insert(out.end(), data.begin(), data.end());
     }
 }

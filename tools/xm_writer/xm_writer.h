@@ -32,6 +32,8 @@ struct XmCell {
 struct XmPattern {
     int rows = 64;
     std::vector<XmCell> cells; // rows x channels, row after row
+    int headerLength = -1;     // override when >= 0: the header's length field, padded with zeros beyond 9
+    int packedBytes = -1; // override when >= 0: only this much of the packed data is written and declared
 };
 
 struct XmFileSample {
