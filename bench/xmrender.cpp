@@ -45,8 +45,13 @@ int main() {
     }
     std::string dir = pattern;
     std::string wav = dir + "/out.wav";
-    std::vector<std::string> arguments = {std::string(TLV_BUILD_DIR) + "/xmrender", "--seconds",
-                                          std::to_string(audioSeconds), "--wav", wav};
+    std::vector<std::string> arguments = {std::string(TLV_BUILD_DIR) + "/xmrender",
+                                          "--seconds",
+                                          std::to_string(audioSeconds),
+                                          "--loops",
+                                          "0",
+                                          "--wav",
+                                          wav};
     const char* name = "embedded song";
     if (embeddedSongSize == 0) {
         // Without a song in the build, the busy stand-in plays from a file.

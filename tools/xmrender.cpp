@@ -17,17 +17,25 @@
 static const unsigned outputRate = 44100;
 // Six hours: a WAV file's 32-bit sizes hold at most about 6.7 hours of 44,100 Hz 16-bit stereo.
 static const double maxSeconds = 21600.0;
+// A file renders at most an hour unless asked: a song whose pattern loops never let it end stops there.
+static const double fileSeconds = 3600.0;
+static const int maxLoops = 100000;
 // Blocks rendered between two writes: few large writes cost less than many small ones.
 enum { BlocksPerWrite = 64 };
 
 static void PrintUsage(FILE* to) {
-    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--clock] [--levels] [--dump-module OUT.xm]\n"
-                "                [FILE.xm]\n"
-                "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM of the first S seconds; it is\n"
-                "                       written as OUT.wav.part and renamed when complete\n"
-                "  --seconds S          how much to render, 0 to 21600 (6 hours, about the most a WAV file\n"
-                "                       holds; default: until the song clock passes 267,000 ms for the\n"
-                "                       embedded song, 300 s for a file)\n"
+    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--loops N] [--clock] [--levels]\n"
+                "                [--dump-module OUT.xm] [FILE.xm]\n"
+                "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM; it is written as OUT.wav.part\n"
+                "                       and renamed when complete\n"
+                "  --seconds S          render at most S seconds, 0 to 21600 (6 hours, about the most a WAV\n"
+                "                       file holds; default: 3600 for a file, and for the embedded song\n"
+                "                       until its clock passes 267,000 ms)\n"
+                "  --loops N            play the song N times through, 0 to 100000, 0 for no end; a pass\n"
+                "                       ends where the song would play an order and row it has already\n"
+                "                       played (a jump back, or the restart after the last order); a\n"
+                "                       pattern loop is part of the pass. Default: 1 for a file; the\n"
+                "                       embedded song ends by its clock unless --loops is given\n"
                 "  --clock              print 'order N row R ms T' when each new order is first heard\n"
                 "  --levels             print each order's level, stereo correlation and pitch classes as\n"
                 "                       it ends, then the level of the last 1.5 s\n"
@@ -173,6 +181,57 @@ static void FinishLevels(const Song* song, const LevelMeter* meter) {
            Decibels(tail, 2.0 * (double)meter->tailFilled * BlockFramesForRate(outputRate)));
 }
 
+// Where a song ends as trackers and players see it: the first row tick that would play an (order, row)
+// already played, whether by a jump back or by the restart after the last order. A pattern loop (E6x)
+// going back is part of the song, not its end. The tick handler is wrapped to look before each row.
+struct SongEnd {
+    uint8_t played[256][1024 / 8]; // a bit per (order, row)
+    int passesWanted;              // 0: never ends
+    int passes;                    // complete passes so far
+    int64_t tickStartFrame;        // where the tick being run starts
+    int lastTickFrames;
+    int64_t endFrame; // -1 until the end is reached
+};
+static SongEnd songEnd;
+
+// 1 when a channel's pattern loop sends the song back within its order.
+static int PatternLoopJump(const Song* song, int32_t order) {
+    if (order != song->order) return 0;
+    for (int c = 0; c < song->channelCount && c < ChannelCount; c++)
+        if (channels[c].patternLoopCount != 0) return 1;
+    return 0;
+}
+
+static int TickUntilEnd(Song* song) {
+    SongEnd* end = &songEnd;
+    end->tickStartFrame += end->lastTickFrames;
+    if (end->endFrame < 0 && end->passesWanted > 0 && song->tick == 0 && song->delayRepeat == 0) {
+        int32_t order, row;
+        NextRowPosition(song, &order, &row);
+        uint8_t* byte = &end->played[order][row >> 3];
+        uint8_t bit = (uint8_t)(1 << (row & 7));
+        if ((*byte & bit) && !PatternLoopJump(song, order)) {
+            end->passes++;
+            if (end->passes >= end->passesWanted)
+                end->endFrame = end->tickStartFrame;
+            else
+                memset(end->played, 0, sizeof end->played);
+        }
+        end->played[order][row >> 3] |= bit;
+    }
+    int ticks = SongTick(song);
+    end->lastTickFrames = song->samplesPerTick > 0 ? song->samplesPerTick : 1; // as the block mixing counts
+    return ticks;
+}
+
+// Makes the song report its end after passes passes (0: never).
+static void WatchSongEnd(Song* song, int passes) {
+    memset(&songEnd, 0, sizeof songEnd);
+    songEnd.passesWanted = passes;
+    songEnd.endFrame = -1;
+    song->tickHandler = TickUntilEnd;
+}
+
 // Renders wantFrames (all of them, or for -1 until the embedded song's clock passes its end), printing
 // the clock when asked, measuring into levels and appending the audio to wav unless they are null; 0 when
 // writing failed or an interrupt came (once PlatformCatchInterrupts has run).
@@ -181,6 +240,7 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* lev
     static short pcm[BlocksPerWrite * 1024 * 2]; // a block is 884 frames at 44,100 Hz
     int64_t rendered = 0;
     int lastOrder = -1;
+    PositionRecord lastRecord = {};
     int finished = 0;
     while (!finished) {
         int64_t batch = 0;
@@ -192,9 +252,18 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* lev
             PositionRecord record = RenderBlock(song, pcm + batch * 2);
             int64_t take = blockFrames;
             if (wantFrames >= 0 && rendered + batch + take > wantFrames) take = wantFrames - rendered - batch;
-            if (levels) MeasureBlock(song, levels, record, pcm + batch * 2, (int)take);
+            // The song's end cuts the block where the repeated row would start; the block's record then
+            // already tells of that row, so the part before it counts for the position before.
+            if (songEnd.passesWanted && songEnd.endFrame >= 0 &&
+                rendered + batch + take >= songEnd.endFrame) {
+                take = songEnd.endFrame - rendered - batch;
+                record = lastRecord;
+                finished = 1;
+            }
+            lastRecord = record;
+            if (levels && take > 0) MeasureBlock(song, levels, record, pcm + batch * 2, (int)take);
             batch += take;
-            if (clock && record.order != lastOrder) {
+            if (clock && take > 0 && record.order != lastOrder) {
                 printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
                 lastOrder = record.order;
             }
@@ -252,6 +321,7 @@ struct Arguments {
     const char* dumpPath = nullptr;
     const char* modulePath = nullptr; // null for the embedded song
     double seconds = -1.0;            // -1: the default length
+    long loops = -1;                  // -1: the default passes
     int clock = 0, levels = 0;
 };
 
@@ -266,7 +336,8 @@ static int ReadArguments(int argc, char** argv, Arguments* args) {
             args->clock = 1;
         } else if (!strcmp(arg, "--levels")) {
             args->levels = 1;
-        } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds")) {
+        } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds") ||
+                   !strcmp(arg, "--loops")) {
             if (i + 1 >= argc) {
                 fprintf(stderr, "xmrender: %s needs a value\n", arg);
                 PrintUsage(stderr);
@@ -277,7 +348,16 @@ static int ReadArguments(int argc, char** argv, Arguments* args) {
                 args->wavPath = value;
             else if (!strcmp(arg, "--dump-module"))
                 args->dumpPath = value;
-            else {
+            else if (!strcmp(arg, "--loops")) {
+                char* end = nullptr;
+                errno = 0;
+                args->loops = strtol(value, &end, 10);
+                if (errno || end == value || *end || args->loops < 0 || args->loops > maxLoops) {
+                    fprintf(stderr, "xmrender: --loops wants a whole number from 0 to %d, not '%s'\n",
+                            maxLoops, value);
+                    return 2;
+                }
+            } else {
                 char* end = nullptr;
                 errno = 0;
                 args->seconds = strtod(value, &end);
@@ -351,12 +431,14 @@ static int Run(const Arguments& args, const char* moduleName, const unsigned cha
     // Without --wav, --clock or --levels there is nothing to render: loading the module was the whole check.
     if (args.wavPath || args.clock || args.levels) {
         StartOfflineRender(song, outputRate);
-        // The embedded song runs, as in the program, until its clock passes the end; a file for 300 s.
+        // The embedded song runs, as in the program, until its clock passes the end; a file once through.
         int64_t wantFrames = -1;
         if (args.seconds >= 0.0)
             wantFrames = (int64_t)llround(args.seconds * outputRate);
-        else if (args.modulePath)
-            wantFrames = (int64_t)300 * outputRate;
+        else if (args.modulePath || args.loops >= 0)
+            wantFrames = (int64_t)llround((args.modulePath ? fileSeconds : maxSeconds) * outputRate);
+        long passes = args.loops >= 0 ? args.loops : args.modulePath ? 1 : 0;
+        if (passes) WatchSongEnd(song, (int)passes);
         static LevelMeter meter;
         if (args.levels) StartLevels(&meter, song);
         LevelMeter* levels = args.levels ? &meter : nullptr;

@@ -1,4 +1,5 @@
 // xmrender as a user runs it: usage errors, unreadable and unplayable modules, and the files it writes.
+#include "music/player.h"
 #include "music/song_data.h"
 #include "tools/xm_writer/xm_writer.h"
 
@@ -125,6 +126,49 @@ TEST_F(XmrenderTest, WritesTheRequestedSecondsAndTheClock) {
     EXPECT_LT(silent, 66150 * 2 / 2) << "the note is heard";
 }
 
+// A file plays once through, as other players play it: it ends where it would play an order and row
+// again, whether by the restart after the last order or by a jump back; a pattern loop belongs to the
+// pass. --loops asks for more passes, --seconds caps them.
+TEST_F(XmrenderTest, PlaysAFileOnceThroughOrAsOftenAsAsked) {
+    const int rowFrames = 6 * 882; // speed 6 at BPM 125
+    struct Case {
+        const char* what;
+        void (*change)(XmFile&);
+        const char* options;
+        int rows; // rendered
+    } cases[] = {
+        {"two orders of eight rows", nullptr, "", 16},
+        {"twice", nullptr, "--loops 2", 32},
+        {"capped", nullptr, "--loops 0 --seconds 0.5", -22050},
+        {"a jump back from the second order's row 3",
+         [](XmFile& m) {
+             m.orders = {0, 1};
+             AddPattern(m, 8);
+             CellAt(m, 1, 3, 1) = XmCell{0, 0, 0, EffectPositionJump, 0};
+         },
+         "", 12},
+        {"a restart at the second order", [](XmFile& m) { m.restart = 1; }, "", 16},
+        // Rows 2..5 play three times; the next order then starts at the loop's row 2.
+        {"a pattern loop",
+         [](XmFile& m) {
+             m.orders = {0, 1};
+             AddPattern(m, 8);
+             CellAt(m, 0, 2, 1) = XmCell{0, 0, 0, EffectExtended, 0x60};
+             CellAt(m, 0, 5, 1) = XmCell{0, 0, 0, EffectExtended, 0x62};
+         },
+         "", 8 + 8 + 6},
+    };
+    for (const Case& c : cases) {
+        XmFile module = SmallModule();
+        if (c.change) c.change(module);
+        std::string path = WriteModule(module, "pass.xm");
+        ToolRun run = Xmrender(std::string(c.options) + " --wav '" + dir + "/pass.wav' '" + path + "'");
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+        size_t frames = c.rows >= 0 ? (size_t)c.rows * rowFrames : (size_t)-c.rows;
+        EXPECT_EQ(Slurp(dir + "/pass.wav").size(), 44 + frames * 4) << c.what;
+    }
+}
+
 // Address-space limits also starve the sanitizers' shadow memory, so those builds skip such runs.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
@@ -138,8 +182,8 @@ TEST_F(XmrenderTest, StreamsALongRenderInConstantMemory) {
     if (sanitized) GTEST_SKIP() << "address-space limit under a sanitizer";
     std::string module = WriteModule(SmallModule(), "small.xm");
     // Thirty minutes are 318 MB of audio; the whole run gets 100 MB of address space.
-    ToolRun run =
-        Xmrender("--seconds 1800 --wav '" + dir + "/long.wav' '" + module + "'", "ulimit -v 100000; ");
+    ToolRun run = Xmrender("--seconds 1800 --loops 0 --wav '" + dir + "/long.wav' '" + module + "'",
+                           "ulimit -v 100000; ");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(std::ifstream(dir + "/long.wav.part").good()) << "the partial file is renamed";
     std::ifstream in(dir + "/long.wav", std::ios::binary);
@@ -197,7 +241,7 @@ TEST_F(XmrenderTest, SaysWhatItFilledInForACutFile) {
     XmFile module = SmallModule();
     AddInstrument(module, FlatSample(100, 3));
     std::vector<uint8_t> whole = WriteXmFile(module);
-    whole.resize(whole.size() - 263 - 40 - 100); // the second instrument is missing
+    whole.resize(whole.size() - 263 - 40 - 100 + 29); // the second instrument's header is cut short
     std::string path = dir + "/cut.xm";
     std::ofstream(path, std::ios::binary).write((const char*)whole.data(), (std::streamsize)whole.size());
     ToolRun run = Xmrender("--seconds 1 --wav '" + dir + "/cut.wav' '" + path + "'");
@@ -269,8 +313,8 @@ TEST_F(XmrenderTest, InterruptedRenderLeavesNoFile) {
         std::string out = dir + "/cut.wav";
         pid_t child = fork();
         if (child == 0) {
-            execl(tool.c_str(), "xmrender", "--wav", out.c_str(), "--seconds", "21600", module.c_str(),
-                  (char*)nullptr);
+            execl(tool.c_str(), "xmrender", "--wav", out.c_str(), "--seconds", "21600", "--loops", "0",
+                  module.c_str(), (char*)nullptr);
             _exit(127);
         }
         ASSERT_GT(child, 0);
