@@ -319,7 +319,8 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Ins
         break;
     case EffectTonePorta:
         if (firstTick) {
-            if (xy) channel->portaSpeed = (uint8_t)xy;
+            // A speed in the volume column's tone portamento beside it wins over this one.
+            if (xy && !(cell->volume > 0xF0)) channel->portaSpeed = (uint8_t)xy;
             channel->portaTarget = channel->notePeriod;
             channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
         } else {

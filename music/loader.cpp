@@ -84,8 +84,10 @@ static int ReadPatterns(Song* song, ModuleReader* reader, int filePatterns, File
         // A header longer than its fields carries bytes to skip; the data follows it. (Version 1.02 files
         // are read by their fixed layout.)
         int64_t headerLength = Le32(header);
-        if (!layout.byteRowCount && headerLength > headerBytes)
-            ReaderSeek(reader, (int32_t)(headerLength - headerBytes), SeekFromHere);
+        if (!layout.byteRowCount && headerLength > headerBytes) {
+            int64_t dataStart = ReaderTell(reader) + headerLength - headerBytes;
+            ReaderSeek(reader, (int32_t)(dataStart < 0x7fffffff ? dataStart : 0x7fffffff), SeekFromStart);
+        }
         int packedSize;
         if (layout.byteRowCount) {
             pattern->rows = header[5] + 1;

@@ -387,6 +387,46 @@ TEST(Loader, AnInstrumentListCutShortLoadsTheMissingInstrumentsEmpty) {
     EXPECT_EQ(songLoadNotice, nullptr) << "a whole file needs nothing filled in";
 }
 
+// The pattern header's length says where the packed data begins, and the packed size where it ends: a
+// longer header is skipped, cells beyond the packed size are empty, and the next pattern is found.
+TEST(Loader, PatternHeaderLengthAndPackedSizeAreHonoured) {
+    struct Case {
+        const char* what;
+        int headerLength, packedBytes;
+        bool secondCell; // the cell of row 1 is read
+    } cases[] = {
+        {"a 13-byte header", 13, -1, true},
+        {"packed data ending after the first cell", -1, 7, false},
+        {"a header longer than the file", 0x7ffffff0, -1, false},
+    };
+    const size_t firstPatternHeader = 60 + 276; // behind the module header
+    for (const Case& c : cases) {
+        XmFile module = OneInstrumentModule(1, 4);
+        AddPattern(module, 4);
+        module.orders = {0, 1};
+        CellAt(module, 0, 0, 0) = XmCell{49, 1, 0x40, 0, 0};
+        CellAt(module, 0, 1, 0) = XmCell{50, 1, 0x30, 0, 0};
+        CellAt(module, 1, 2, 0) = XmCell{51, 1, 0x20, 0, 0};
+        module.patterns[0].packedBytes = c.packedBytes;
+        std::vector<uint8_t> bytes = WriteXmFile(module);
+        if (c.headerLength > 0x10000) {
+            // Written into the bytes: the writer would pad the header to its length.
+            for (int i = 0; i < 4; i++) bytes[firstPatternHeader + i] = (uint8_t)(c.headerLength >> 8 * i);
+        } else {
+            module.patterns[0].headerLength = c.headerLength;
+            bytes = WriteXmFile(module);
+        }
+        SongPtr song(LoadModuleBytes(bytes));
+        ASSERT_TRUE(song) << c.what << ": " << songLoadError;
+        const PatternCell* first = song->patterns[0].cells;
+        EXPECT_EQ(first[1].note, c.secondCell ? 50 : 0) << c.what;
+        if (c.headerLength < 0x10000) {
+            EXPECT_EQ(first[0].note, 49) << c.what;
+            EXPECT_EQ(song->patterns[1].cells[2].note, 51) << c.what << ": the next pattern follows";
+        }
+    }
+}
+
 TEST(Loader, AFileCutInPatternDataKeepsTheCellsBeforeTheCut) {
     XmFile module = OneInstrumentModule(1, 8);
     module.packing = XmRawCells; // five bytes a cell

@@ -1,6 +1,7 @@
 // Our player beside the established ones, openmpt123 and xmp: small modules that each show one replay
 // rule, a pure tone on few channels, rendered by all three at 44,100 Hz with linear interpolation. Each
-// tick's pitch and its left and right level must be openmpt123's; xmp's agreement is reported.
+// tick's pitch and its left and right level must be openmpt123's; xmp's agreement is reported, and
+// PEERS_TABLES=1 in the environment prints every module's table of ticks.
 #include "music/player.h"
 #include "tools/xm_writer/xm_writer.h"
 
@@ -454,6 +455,29 @@ const std::vector<PeerCase>& Cases() {
           {2, 0, {N, 0, 0xF0, 0, 0}},
           {3, 0, {N + 12, 0, 0xF2, 0, 0}},
           {4, 0, {N, 0, 0, EffectTonePorta, 0}}},
+         nullptr},
+        {"tone portamento in Amiga periods",
+         1,
+         4,
+         {{0, 0, {N, 1, 0, 0, 0}},
+          {1, 0, {N + 7, 0, 0, EffectTonePorta, 0x08}},
+          {2, 0, {N - 5, 0, 0xF1, 0, 0}},
+          {3, 0, Cmd(EffectTonePorta, 0)}},
+         [](XmFile& m) { m.flags = 0; }},
+        {"glissando E31 with tone portamento",
+         2,
+         3,
+         {{0, 0, {N, 1, 0, 0, 0}},
+          {0, 1, Cmd(E, 0x31)},
+          {1, 0, {N + 7, 0, 0, EffectTonePorta, 0x18}},
+          {2, 0, Cmd(EffectTonePorta, 0)}},
+         nullptr},
+        {"the volume column's tone portamento with 3xx beside it",
+         1,
+         3,
+         {{0, 0, {N, 1, 0, 0, 0}},
+          {1, 0, {N + 12, 0, 0xF2, EffectTonePorta, 0x04}},
+          {2, 0, {0, 0, 0xF0, 0, 0}}},
          nullptr},
         {"tone portamento memory and a new instrument",
          1,
