@@ -9,7 +9,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize windows test-windows web-deps web web-dist serve-web test-web clean
+.PHONY: all deps build run test bench fuzz test-sanitize test-32bit windows test-windows web-deps web web-dist serve-web test-web clean
 
 all: build
 
@@ -59,6 +59,19 @@ test-sanitize:
 		-DTLV_SANITIZE=thread -DTLV_BENCH=OFF > /dev/null
 	cmake --build build-tsan --target test_music -j$(JOBS)
 	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'OutputTest\.'
+
+# The 32-bit Linux build in build-linux32 (the x86 the program was first written for): the programs and
+# the music and texgen suites, built with -m32 against Debian's i386 libraries and run under qemu-i386,
+# since this machine's kernel runs no 32-bit code; then held against the native build.
+LINUX32_PACKAGES = qemu-user-static g++-multilib libsdl2-dev:i386 libgl-dev:i386 libglu1-mesa-dev:i386 \
+	libgl1-mesa-dri:i386 libfreetype-dev:i386 libfontconfig-dev:i386 libpng-dev:i386 libgtest-dev:i386
+test-32bit: build
+	@./tools/install-deps.sh $(LINUX32_PACKAGES)
+	cmake -S . -B build-linux32 -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/linux-i386.cmake \
+		-DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer -DTLV_BENCH=OFF > /dev/null
+	cmake --build build-linux32 --target tolvarin xmrender test_music test_texgen -j$(JOBS)
+	./tools/test-32bit.sh $(BUILD) build-linux32
 
 # The Windows build, cross-compiled with mingw-w64: build-windows/tolvarin.exe and xmrender.exe, each
 # one file needing no DLL beyond Windows' own, and the music and texgen suites for Wine. The song is
@@ -119,4 +132,4 @@ serve-web: web
 	python3 tools/web_server.py build-web --port $(WEB_PORT)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows build-windows32 build-web
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-linux32 build-windows build-windows32 build-web
