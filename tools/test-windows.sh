@@ -19,9 +19,10 @@ fi
 # A private prefix beside the build; no Wine debug channels; Wine's ALSA driver off, so no sound
 # card exists, as on a test machine, and the demo must run on its timer clock.
 export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d"
+# The 64-bit programs start with the 64-bit loader itself: where wine32 is installed, the wine wrapper
+# starts every program through the 32-bit one, which needs the emulator's settings here.
 wine=wine
-# Where the 32-bit loader is installed but cannot run, the wrapper picks it all the same.
-$wine cmd /c exit 2>/dev/null || wine=/usr/lib/wine/wine64
+[ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 [ -d "$WINEPREFIX" ] || $wine wineboot -i >/dev/null 2>&1
 
 out="$windows/test-output"
