@@ -1,8 +1,11 @@
 // OpenGL 1.1 immediate mode on OpenGL ES 3.0 / WebGL2: exactly the calls the piece makes. Vertices are
 // transformed, coloured, texture-generated and fogged here and collected; one draw goes out per change
 // of the state the GPU sees (texture, blending, culling, depth, fog). The browser build reaches these
-// through GL/gl.h and GL/glu.h beside this file, which name them glBegin, gluPerspective and so on;
-// native builds never use them. Plain C types so that this header sits beside either GL header.
+// through GL/gl.h and GL/glu.h beside this file, which name them glBegin, gluPerspective and so on. A
+// native program never draws through them, but the native tests do: test_gles calls them directly, and
+// test_gles_frames draws through the *_es libraries, the drawing code compiled a second time on
+// GL/gl.h. A name the layer does not know raises GL_INVALID_ENUM and changes nothing, as in OpenGL.
+// Plain C types so that this header sits beside either GL header.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 int GlesInit();          // on the current ES 3.0 context: 1, or 0 with GlesError
 void GlesShutdown();     // frees what GlesInit made while its context is still current
 const char* GlesError(); // the last failure as one line
+unsigned GlesGetError(); // glGetError: the layer's first error since the last call, else the context's
 void GlesFlushBatch();   // draws what is collected; called before presenting or reading pixels
 int GlesDrawCount();     // draws sent since GlesInit: what batching saves shows here
 
@@ -48,6 +52,7 @@ void GlesDepthRange(double zNear, double zFar);
 void GlesScissor(int x, int y, int width, int height);
 void GlesFogf(unsigned name, float value);
 void GlesFogi(unsigned name, int value);
+void GlesFogfv(unsigned name, const float* values); // GL_FOG_COLOR, or any of the others
 void GlesGetFloatv(unsigned name, float* values);
 void GlesGetIntegerv(unsigned name, int* values);
 // GL_VERSION is ours: the OpenGL version whose features the layer offers; other names are the ES

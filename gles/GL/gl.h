@@ -1,8 +1,10 @@
-// The OpenGL 1.1 names the piece uses, mapped onto our layer on OpenGL ES 3.0 (gles/gles.h). The
-// browser build puts gles/ first on the include path, so <GL/gl.h> finds this file.
+// OpenGL 1.1 as the piece uses it: GL's types, its names (gles_enums.h) and its calls mapped onto our
+// layer on OpenGL ES 3.0 (gles/gles.h). The browser build puts gles/ first on the include path, so
+// <GL/gl.h> finds this file.
 #pragma once
 
 #include "gles/gles.h"
+#include "gles/gles_enums.h"
 
 typedef unsigned int GLenum;
 typedef unsigned int GLbitfield;
@@ -16,91 +18,6 @@ typedef float GLclampf;
 typedef double GLdouble;
 typedef double GLclampd;
 typedef void GLvoid;
-
-#define GL_FALSE 0
-#define GL_TRUE 1
-#define GL_POINTS 0x0000
-#define GL_TRIANGLES 0x0004
-#define GL_QUADS 0x0007
-#define GL_UNSIGNED_BYTE 0x1401
-#define GL_FLOAT 0x1406
-#define GL_RGB 0x1907
-#define GL_RGBA 0x1908
-#define GL_CULL_FACE 0x0B44
-#define GL_LIGHTING 0x0B50
-#define GL_FOG 0x0B60
-#define GL_FOG_START 0x0B63
-#define GL_FOG_END 0x0B64
-#define GL_FOG_MODE 0x0B65
-#define GL_FOG_DENSITY 0x0B62
-#define GL_EXP 0x0800
-#define GL_EXP2 0x0801
-#define GL_LINEAR 0x2601
-#define GL_DEPTH_TEST 0x0B71
-#define GL_SHADE_MODEL 0x0B54
-#define GL_FLAT 0x1D00
-#define GL_SMOOTH 0x1D01
-#define GL_MATRIX_MODE 0x0BA0
-#define GL_MODELVIEW 0x1700
-#define GL_PROJECTION 0x1701
-#define GL_TEXTURE 0x1702
-#define GL_MODELVIEW_MATRIX 0x0BA6
-#define GL_PROJECTION_MATRIX 0x0BA7
-#define GL_TEXTURE_MATRIX 0x0BA8
-#define GL_BLEND 0x0BE2
-#define GL_SRC_ALPHA 0x0302
-#define GL_ONE_MINUS_SRC_ALPHA 0x0303
-#define GL_ZERO 0
-#define GL_ONE 1
-#define GL_NEVER 0x0200
-#define GL_LESS 0x0201
-#define GL_EQUAL 0x0202
-#define GL_LEQUAL 0x0203
-#define GL_GREATER 0x0204
-#define GL_NOTEQUAL 0x0205
-#define GL_GEQUAL 0x0206
-#define GL_ALWAYS 0x0207
-#define GL_PERSPECTIVE_CORRECTION_HINT 0x0C50
-#define GL_NICEST 0x1102
-#define GL_TEXTURE_2D 0x0DE1
-#define GL_TEXTURE_GEN_S 0x0C60
-#define GL_TEXTURE_GEN_T 0x0C61
-#define GL_TEXTURE_MAG_FILTER 0x2800
-#define GL_TEXTURE_MIN_FILTER 0x2801
-#define GL_NEAREST 0x2600
-#define GL_LINEAR_MIPMAP_LINEAR 0x2703
-#define GL_UNPACK_LSB_FIRST 0x0CF1
-#define GL_UNPACK_ROW_LENGTH 0x0CF2
-#define GL_UNPACK_SKIP_ROWS 0x0CF3
-#define GL_UNPACK_SKIP_PIXELS 0x0CF4
-#define GL_UNPACK_ALIGNMENT 0x0CF5
-#define GL_PACK_ALIGNMENT 0x0D05
-#define GL_VIEWPORT 0x0BA2
-#define GL_VERTEX_ARRAY 0x8074
-#define GL_TEXTURE_COORD_ARRAY 0x8078
-#define GL_COMPILE 0x1300
-#define GL_LIST_BIT 0x00020000
-#define GL_CLIENT_PIXEL_STORE_BIT 0x00000001
-#define GL_CLIENT_VERTEX_ARRAY_BIT 0x00000002
-#define GL_DEPTH_BUFFER_BIT 0x00000100
-#define GL_COLOR_BUFFER_BIT 0x00004000
-#define GL_CURRENT_BIT 0x00000001
-#define GL_VIEWPORT_BIT 0x00000800
-#define GL_TRANSFORM_BIT 0x00001000
-#define GL_ENABLE_BIT 0x00002000
-#define GL_TEXTURE_BIT 0x00040000
-#define GL_SCISSOR_BIT 0x00080000
-#define GL_SCISSOR_BOX 0x0C10
-#define GL_SCISSOR_TEST 0x0C11
-#define GL_CURRENT_COLOR 0x0B00
-#define GL_TEXTURE_WRAP_S 0x2802
-#define GL_TEXTURE_WRAP_T 0x2803
-#define GL_REPEAT 0x2901
-#define GL_CLAMP_TO_EDGE 0x812F
-#define GL_VENDOR 0x1F00
-#define GL_RENDERER 0x1F01
-#define GL_VERSION 0x1F02
-#define GL_EXTENSIONS 0x1F03
 
 #define glBegin GlesBegin
 #define glEnd GlesEnd
@@ -131,9 +48,11 @@ typedef void GLvoid;
 #define glScissor GlesScissor
 #define glFogf GlesFogf
 #define glFogi GlesFogi
+#define glFogfv GlesFogfv
 #define glGetFloatv GlesGetFloatv
 #define glGetIntegerv GlesGetIntegerv
 #define glGetString GlesGetString
+#define glGetError GlesGetError
 #define glClear GlesClear
 #define glClearColor GlesClearColor
 #define glClearDepth GlesClearDepth

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-const int glesSceneCount = 11;
+const int glesSceneCount = 14;
 const int glesSceneWidth = 160;
 const int glesSceneHeight = 120;
 

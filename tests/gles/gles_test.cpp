@@ -1,6 +1,7 @@
 // Our OpenGL 1.1 layer on an OpenGL ES 3.0 context against the system's OpenGL on a compatibility
 // context: the same scenes must give the same pictures, within what two rasterizers may differ by.
 #include "gles/gles.h"
+#include "gles/gles_enums.h"
 #include "tests/gles/es_context.h"
 #include "tests/gles/gles_scenes.h"
 #include "tests/support/picture_diff.h"
@@ -9,6 +10,7 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,8 @@ TEST_P(GlesSceneTest, MatchesSystemOpenGl) {
     ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
         << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
     std::vector<unsigned char> layer = DrawLayerScene(index);
+    // Every call of the scene is one the layer knows.
+    EXPECT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR) << GlesSceneName(index);
     CloseEsContext();
     // A scene that drew nothing would match trivially.
     EXPECT_GT(DrawnShare(reference), 0.05) << GlesSceneName(index);
@@ -45,9 +49,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GlesSceneTest, testing::Range(0, glesSceneCount
 
 namespace {
 
-// The OpenGL 1.1 names that the ES header lacks.
-const unsigned quadsMode = 0x0007, flatModel = 0x1D00, textureGenS = 0x0C60;
-
 // Many begin/end pairs under one state go out as one draw; a change of what the GPU sees ends it, a
 // change the layer handles itself (colour, matrices, texture generation, shade model) does not.
 TEST(GlesBatchTest, OneDrawPerStateChange) {
@@ -56,7 +57,7 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
     auto quads = [](int count) {
         for (int i = 0; i < count; i++) {
             GlesColor3f(i % 2, 1, 0);
-            GlesBegin(quadsMode);
+            GlesBegin(GL_QUADS);
             for (int c = 0; c < 4; c++) GlesVertex3f(c % 2 ? 0.1f : -0.1f, c / 2 ? 0.1f : -0.1f, 0);
             GlesEnd();
         }
@@ -69,7 +70,7 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
     const Case cases[] = {
         {"nothing", [] {}, 1},
         {"matrices and colour",
-         [] { GlesRotatef(10, 0, 0, 1), GlesShadeModel(flatModel), GlesEnable(textureGenS); }, 1},
+         [] { GlesRotatef(10, 0, 0, 1), GlesShadeModel(GL_FLAT), GlesEnable(GL_TEXTURE_GEN_S); }, 1},
         {"texture binding", [] { GlesBindTexture(GL_TEXTURE_2D, 0); }, 3},
         {"blending switched", [] { GlesEnable(GL_BLEND), GlesDisable(GL_BLEND); }, 3},
         {"points between", [] { GlesBegin(GL_POINTS), GlesVertex3f(0, 0, 0), GlesEnd(); }, 6},
@@ -84,6 +85,78 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
         GlesFlushBatch();
         EXPECT_EQ(GlesDrawCount() - before, c.draws) << c.name;
     }
+    CloseEsContext();
+}
+
+// The state the unknown names below might have changed.
+struct KnownState {
+    int matrixMode, shadeModel, fogMode;
+    float fogColour[4];
+    bool operator==(const KnownState&) const = default;
+};
+
+KnownState ReadKnownState() {
+    KnownState s = {};
+    GlesGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    GlesGetIntegerv(GL_SHADE_MODEL, &s.shadeModel);
+    GlesGetIntegerv(GL_FOG_MODE, &s.fogMode);
+    GlesGetFloatv(GL_FOG_COLOR, s.fogColour);
+    return s;
+}
+
+// A name the layer does not know, OpenGL's own or none, changes nothing and raises GL_INVALID_ENUM,
+// which glGetError reports once.
+TEST(GlesErrorTest, UnknownNamesRaiseInvalidEnum) {
+    ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
+        << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    struct Case {
+        const char* call;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"glEnable GL_POINT_SMOOTH", [] { GlesEnable(0x0B10); }},
+        {"glDisable GL_ALPHA_TEST", [] { GlesDisable(0x0BC0); }},
+        {"glBegin GL_LINES", [] { GlesBegin(0x0001); }},
+        {"glDrawArrays GL_LINE_LOOP", [] { GlesDrawArrays(0x0002, 0, 4); }},
+        {"glMatrixMode GL_COLOR", [] { GlesMatrixMode(0x1800); }},
+        {"glShadeModel GL_LINEAR", [] { GlesShadeModel(GL_LINEAR); }},
+        {"glHint GL_TEXTURE_2D", [] { GlesHint(GL_TEXTURE_2D, GL_NICEST); }},
+        {"glHint GL_FOG_HINT GL_LINEAR", [] { GlesHint(GL_FOG_HINT, GL_LINEAR); }},
+        {"glFogi GL_FOG_MODE GL_NEVER", [] { GlesFogi(GL_FOG_MODE, GL_NEVER); }},
+        {"glFogf GL_FOG_INDEX", [] { GlesFogf(0x0B61, 1); }},
+        {"glFogf GL_FOG_COLOR", [] { GlesFogf(GL_FOG_COLOR, 1); }},
+        {"glFogfv GL_FOG_INDEX",
+         [] {
+             GlesFogfv(0x0B61, std::array<float, 4>{1, 1, 1, 1}.data());
+         }},
+        {"glBindTexture GL_TEXTURE_1D", [] { GlesBindTexture(0x0DE0, 0); }},
+        {"glTexImage2D GL_FLOAT",
+         [] {
+             GlesTexImage2D(GL_TEXTURE_2D, 0, 3, 1, 1, 0, GL_RGBA, GL_FLOAT, std::array<float, 4>{}.data());
+         }},
+        {"glEnableClientState GL_COLOR_ARRAY", [] { GlesEnableClientState(0x8076); }},
+        {"glVertexPointer GL_DOUBLE", [] { GlesVertexPointer(3, 0x140A, 0, nullptr); }},
+        {"glNewList GL_COMPILE_AND_EXECUTE", [] { GlesNewList(1, 0x1301); }},
+        {"glCallLists GL_UNSIGNED_SHORT", [] { GlesCallLists(1, 0x1403, std::array<short, 1>{}.data()); }},
+    };
+    const float fogColour[4] = {0.25f, 0.5f, 0.75f, 1};
+    GlesFogfv(GL_FOG_COLOR, fogColour);
+    GlesFogi(GL_FOG_MODE, GL_EXP2);
+    GlesMatrixMode(GL_PROJECTION);
+    KnownState before = ReadKnownState();
+    EXPECT_EQ(before.fogMode, GL_EXP2);
+    EXPECT_EQ(before.fogColour[2], 0.75f);
+    ASSERT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR);
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(GlesGetError(), (unsigned)GL_INVALID_ENUM) << c.call;
+        EXPECT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR) << c.call;
+        EXPECT_TRUE(ReadKnownState() == before) << c.call;
+    }
+    // What the layer passes on is checked by the ES context, whose errors come through the same call.
+    GlesDepthFunc(GL_FOG);
+    EXPECT_EQ(GlesGetError(), (unsigned)GL_INVALID_ENUM);
+    EXPECT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR);
     CloseEsContext();
 }
 

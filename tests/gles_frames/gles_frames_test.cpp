@@ -6,6 +6,7 @@
 #include "tests/support/picture_diff.h"
 
 #include "gles/gles.h"
+#include "gles/gles_enums.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ TEST(GlesFrames, EverySceneMatchesSystemOpenGl) {
         EXPECT_LE(d.meanLevels, 2.0) << sceneMoments[i].name;
         EXPECT_LE(d.over16Share, 0.01) << sceneMoments[i].name;
     }
+    // Every call the piece makes is one the layer knows.
+    EXPECT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR);
     CloseEsContext();
 }
 

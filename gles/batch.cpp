@@ -1,0 +1,345 @@
+// Vertices and their draws. Everything per vertex happens here on the CPU: the modelview and
+// projection transforms, eye-linear texture generation with the texture matrix, the fog distance,
+// flat shading. The GPU gets clip-space triangles and points with colour, projective texture
+// coordinate and fog distance, collected until a change of what it sees; one shader does the texture
+// modulation and the fog. Vertex arrays are drawn through the same path as begin/end.
+#include "gles/gles_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace gles {
+
+namespace {
+
+const char* vertexSource = R"(#version 300 es
+in vec4 position;
+in vec4 colour;
+in vec3 texCoord;
+in float fogDistance;
+out vec4 vColour;
+out vec3 vTexCoord;
+out float vFogDistance;
+void main() {
+    gl_Position = position;
+    gl_PointSize = 1.0;
+    vColour = colour;
+    vTexCoord = texCoord;
+    vFogDistance = fogDistance;
+}
+)";
+
+// Texturing modulates; the fog's part comes from fog.cpp between these two.
+const char* fragmentStart = R"(#version 300 es
+precision highp float;
+uniform sampler2D image;
+uniform bool textureOn;
+in vec4 vColour;
+in vec3 vTexCoord;
+in float vFogDistance;
+out vec4 fragColour;
+)";
+
+const char* fragmentMain = R"(
+void main() {
+    vec4 c = vColour;
+    if (textureOn) c *= texture(image, vTexCoord.xy / vTexCoord.z);
+    fragColour = Fogged(c, vFogDistance);
+}
+)";
+
+GLuint CompileShader(GLenum kind, const char* const* parts, int count) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, count, parts, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int KnownPrimitive(unsigned mode) {
+    return mode == GL_QUADS || mode == GL_TRIANGLES || mode == GL_POINTS;
+}
+
+int Outside(const GpuVertex& vertex) {
+    const float* p = vertex.position;
+    return !(std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3]);
+}
+
+// Flat shading takes the colour of the primitive's last vertex, as OpenGL does for quads and triangles.
+void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, const GpuVertex& provoking) {
+    const GpuVertex* corners[3] = {&a, &b, &c};
+    for (const GpuVertex* corner : corners) {
+        GpuVertex vertex = *corner;
+        if (layer->shadeModel == GL_FLAT) std::memcpy(vertex.colour, provoking.colour, sizeof vertex.colour);
+        Emit(BatchTriangles, vertex);
+    }
+}
+
+// A quad whose corner colours do not lie in one plane is shaded by the diagonal it is split along.
+// Mesa, whose pictures the native program shows, splits along 0-2; but once a corner of a run of
+// quads lies outside the clip volume its clipper takes the whole run, split along 1-3. The quads of
+// the run collected so far are split again that way.
+void ResplitQuads() {
+    std::vector<GpuVertex>& b = layer->batch;
+    for (size_t i = layer->quadsStart; i + 6 <= b.size(); i += 6) {
+        const GpuVertex v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 5]; // corner 0 stays first
+        b[i + 2] = v3;
+        b[i + 3] = v1;
+        b[i + 4] = v2;
+    }
+}
+
+void SetVertexFromArrays(int index) {
+    const ArrayState& a = layer->arrays;
+    if (a.texCoordOn && a.texCoordPointer) {
+        int stride = a.texCoordStride ? a.texCoordStride : a.texCoordSize * (int)sizeof(float);
+        const float* t = (const float*)((const char*)a.texCoordPointer + (long)index * stride);
+        GlesTexCoord2f(t[0], a.texCoordSize > 1 ? t[1] : 0);
+    }
+    if (a.vertexOn && a.vertexPointer) {
+        int stride = a.vertexStride ? a.vertexStride : a.vertexSize * (int)sizeof(float);
+        const float* v = (const float*)((const char*)a.vertexPointer + (long)index * stride);
+        GlesVertex3f(v[0], v[1], a.vertexSize > 2 ? v[2] : 0);
+    }
+}
+
+// The array a client-state name switches, or null for a name the layer does not know.
+int* ClientArray(unsigned array) {
+    if (array == GL_VERTEX_ARRAY) return &layer->arrays.vertexOn;
+    if (array == GL_TEXTURE_COORD_ARRAY) return &layer->arrays.texCoordOn;
+    RaiseError(GL_INVALID_ENUM);
+    return nullptr;
+}
+
+} // namespace
+
+GLuint CreateProgram(const char** failure) {
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, &vertexSource, 1);
+    const char* fragmentParts[3] = {fragmentStart, fogShaderSource, fragmentMain};
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentParts, 3);
+    if (!vertexShader || !fragmentShader) {
+        if (vertexShader) glDeleteShader(vertexShader);
+        if (fragmentShader) glDeleteShader(fragmentShader);
+        *failure = "the OpenGL ES shaders do not compile";
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    const char* names[4] = {"position", "colour", "texCoord", "fogDistance"};
+    for (int i = 0; i < 4; i++) glBindAttribLocation(program, i, names[i]);
+    glLinkProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        *failure = "the OpenGL ES shaders do not link";
+        return 0;
+    }
+    glGenVertexArrays(1, &layer->vertexArray);
+    glBindVertexArray(layer->vertexArray);
+    glGenBuffers(1, &layer->buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
+    const int sizes[4] = {4, 4, 3, 1};
+    const size_t offsets[4] = {offsetof(GpuVertex, position), offsetof(GpuVertex, colour),
+                               offsetof(GpuVertex, texCoord), offsetof(GpuVertex, fogDistance)};
+    for (int i = 0; i < 4; i++) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (const void*)offsets[i]);
+    }
+    return program;
+}
+
+int MakeVertex(const float object[4], GpuVertex* vertex) {
+    float eye[4];
+    Transform(Current(0), object, eye);
+    Transform(Current(1), eye, vertex->position);
+    std::memcpy(vertex->colour, layer->colour, sizeof vertex->colour);
+    // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
+    float tex[4] = {layer->on.genS ? eye[0] : layer->texCoord[0],
+                    layer->on.genT ? eye[1] : layer->texCoord[1], 0, 1};
+    if (!layer->textureMatrixIsIdentity) {
+        float moved[4];
+        Transform(Current(2), tex, moved);
+        std::memcpy(tex, moved, sizeof tex);
+    }
+    vertex->texCoord[0] = tex[0];
+    vertex->texCoord[1] = tex[1];
+    vertex->texCoord[2] = tex[3];
+    vertex->fogDistance = FogDistance(eye);
+    return !Outside(*vertex);
+}
+
+void SendBatch() {
+    layer->quadsJoin = 0;
+    if (layer->batch.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(layer->batch.size() * sizeof(GpuVertex)), layer->batch.data(),
+                 GL_STREAM_DRAW);
+    int window = layer->batchKind == BatchWindowPoints;
+    // Bitmap pixels are placed in window coordinates over the largest viewport, so that text outside
+    // the picture band is drawn as glBitmap draws it.
+    if (window) glViewport(0, 0, layer->maxViewport[0], layer->maxViewport[1]);
+    glDrawArrays(layer->batchKind == BatchTriangles ? GL_TRIANGLES : GL_POINTS, 0,
+                 (GLsizei)layer->batch.size());
+    if (window) glViewport(layer->viewport[0], layer->viewport[1], layer->viewport[2], layer->viewport[3]);
+    layer->draws++;
+    layer->batch.clear();
+}
+
+void Emit(int kind, const GpuVertex& vertex) {
+    if (kind != layer->batchKind) {
+        SendBatch();
+        layer->batchKind = kind;
+    }
+    layer->batch.push_back(vertex);
+}
+
+} // namespace gles
+
+using namespace gles;
+
+void GlesFlushBatch() {
+    SendBatch();
+}
+
+int GlesDrawCount() {
+    return layer->draws;
+}
+
+void GlesBegin(unsigned mode) {
+    if (!KnownPrimitive(mode)) {
+        RaiseError(GL_INVALID_ENUM);
+        return;
+    }
+    layer->primitive = mode;
+    layer->inBegin = 1;
+    layer->pendingCount = 0;
+    if (mode != GL_QUADS) {
+        layer->quadsJoin = 0;
+        return;
+    }
+    if (layer->batchKind != BatchTriangles) {
+        SendBatch();
+        layer->batchKind = BatchTriangles;
+    }
+    if (!layer->quadsJoin) {
+        layer->quadsStart = layer->batch.size();
+        layer->quadsClipped = 0;
+    }
+}
+
+void GlesEnd() {
+    if (!layer->inBegin) return;
+    layer->quadsJoin = layer->primitive == GL_QUADS;
+    layer->inBegin = 0;
+    layer->pendingCount = 0;
+}
+
+void GlesVertex3f(float x, float y, float z) {
+    if (!layer->inBegin) return;
+    const float object[4] = {x, y, z, 1};
+    GpuVertex& vertex = layer->pending[layer->pendingCount++];
+    MakeVertex(object, &vertex);
+    const GpuVertex* p = layer->pending;
+    if (layer->primitive == GL_POINTS) {
+        Emit(BatchPoints, p[0]);
+        layer->pendingCount = 0;
+    } else if (layer->primitive == GL_TRIANGLES && layer->pendingCount == 3) {
+        EmitTriangle(p[0], p[1], p[2], p[2]);
+        layer->pendingCount = 0;
+    } else if (layer->primitive == GL_QUADS && layer->pendingCount == 4) {
+        if (!layer->quadsClipped && (Outside(p[0]) || Outside(p[1]) || Outside(p[2]) || Outside(p[3]))) {
+            layer->quadsClipped = 1;
+            ResplitQuads();
+        }
+        if (layer->quadsClipped) {
+            EmitTriangle(p[0], p[1], p[3], p[3]);
+            EmitTriangle(p[1], p[2], p[3], p[3]);
+        } else {
+            EmitTriangle(p[0], p[1], p[2], p[3]);
+            EmitTriangle(p[0], p[2], p[3], p[3]);
+        }
+        layer->pendingCount = 0;
+    }
+}
+
+void GlesVertex2f(float x, float y) {
+    GlesVertex3f(x, y, 0);
+}
+
+void GlesColor3f(float red, float green, float blue) {
+    layer->colour[0] = Clamp01(red);
+    layer->colour[1] = Clamp01(green);
+    layer->colour[2] = Clamp01(blue);
+    layer->colour[3] = 1;
+}
+
+void GlesColor3fv(const float* v) {
+    GlesColor3f(v[0], v[1], v[2]);
+}
+
+// Integer components map their whole range onto -1..1.
+void GlesColor3i(int red, int green, int blue) {
+    const double scale = 1.0 / 2147483647.0;
+    GlesColor3f((float)(red * scale), (float)(green * scale), (float)(blue * scale));
+}
+
+void GlesColor4fv(const float* v) {
+    for (int k = 0; k < 4; k++) layer->colour[k] = Clamp01(v[k]);
+}
+
+void GlesTexCoord2f(float s, float t) {
+    layer->texCoord[0] = s;
+    layer->texCoord[1] = t;
+}
+
+void GlesTexCoord2fv(const float* v) {
+    GlesTexCoord2f(v[0], v[1]);
+}
+
+void GlesEnableClientState(unsigned array) {
+    if (int* on = ClientArray(array)) *on = 1;
+}
+
+void GlesDisableClientState(unsigned array) {
+    if (int* on = ClientArray(array)) *on = 0;
+}
+
+void GlesVertexPointer(int size, unsigned type, int stride, const void* pointer) {
+    if (type != GL_FLOAT) {
+        RaiseError(GL_INVALID_ENUM);
+        return;
+    }
+    layer->arrays.vertexSize = size;
+    layer->arrays.vertexStride = stride;
+    layer->arrays.vertexPointer = pointer;
+}
+
+void GlesTexCoordPointer(int size, unsigned type, int stride, const void* pointer) {
+    if (type != GL_FLOAT) {
+        RaiseError(GL_INVALID_ENUM);
+        return;
+    }
+    layer->arrays.texCoordSize = size;
+    layer->arrays.texCoordStride = stride;
+    layer->arrays.texCoordPointer = pointer;
+}
+
+void GlesDrawArrays(unsigned mode, int first, int count) {
+    if (!KnownPrimitive(mode)) {
+        RaiseError(GL_INVALID_ENUM);
+        return;
+    }
+    if (!layer->arrays.vertexOn || first < 0 || count <= 0) return;
+    GlesBegin(mode);
+    for (int i = first; i < first + count; i++) SetVertexFromArrays(i);
+    GlesEnd();
+}
