@@ -113,7 +113,7 @@ static const std::vector<Case>& Cases() {
          }},
         {"sphere_24x12", 5, 0, [] { DrawSphere(0, 0, 0, 0, 0, 0, 0.6f, 0.6f, 0.6f, 24, 12, 0.4f, 0.4f, 0); }},
         {"sphere_chain", 5, 3, [] { DrawSphereChain(0, 5.2f, 0, 15, 5, 0); }},
-        {"walking_figure", 40, 12, [] { DrawWalkingFigure(0, 0, 0, 0, 0, 0, 45); }},
+        {"walking_figure", 40, 12, [] { DrawWalkingFigure(0, 0, 0, 0, 0, 0, 45, 0); }},
         {"gate", 25, 5, [] { DrawGate(0, 0, 0, 30, 0, 1, 2, 3, 4, 5, 6); }},
         {"holed_panel", 40, 0, [] { DrawHoledPanel(-0.25f, 0, 20, 10, 20, 20, 1.1f, 0.87f, 24, 0, 6, 10); }},
         {"helix_band", 20, 2, [] { DrawHelixBand(0, 0, 0, 3, 0.5f, 0.2f, 0.1f, 20, 0, 0); }},

@@ -6,7 +6,6 @@
 
 #include "base/runtime.h"
 #include "geom/geom_internal.h"
-#include "music/music.h"
 #include "texgen/texgen.h"
 
 namespace {
@@ -192,7 +191,8 @@ void DrawHoledPanel(float x, float y, float z, float width, float height, float 
     glPopMatrix();
 }
 
-void DrawWalkingFigure(float x, float y, float z, float rotX, float rotY, float rotZ, float phase) {
+void DrawWalkingFigure(float x, float y, float z, float rotX, float rotY, float rotZ, float phase,
+                       double songTime) {
     double p = phase;
     glPushMatrix();
     glTranslatef(x, y, z);
@@ -225,7 +225,7 @@ void DrawWalkingFigure(float x, float y, float z, float rotX, float rotY, float 
 
     // Left arm: bobs with the song clock (milliseconds / -8, as degrees) rather than the phase.
     glPushMatrix();
-    glTranslatef(0, 0.5 * SinDeg(-MusicTime() / 8) + 21 + 0.8, 0);
+    glTranslatef(0, 0.5 * SinDeg(-songTime / 8) + 21 + 0.8, 0);
     glPushMatrix();
     glRotatef(15, 1, 0, 0);
     for (int j = 0; j < 5; j++) {

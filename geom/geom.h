@@ -133,6 +133,7 @@ void DrawGate(float x, float y, float z, float rotY, unsigned char texPosts, uns
 // Thick rectangular panel with an elliptical opening; arc 0 closed, 1 and 2 half openings.
 void DrawHoledPanel(float x, float y, float z, float width, float height, float depth, float holeX,
                     float holeY, float spare, unsigned char arc, unsigned char texRim, unsigned char texFace);
-// Two-legged figure about 25 units tall facing +z, walking with phase (degrees); one arm follows
-// MusicTime.
-void DrawWalkingFigure(float x, float y, float z, float rotX, float rotY, float rotZ, float phase);
+// Two-legged figure about 25 units tall facing +z, walking with phase (degrees); one arm follows the
+// song time (ms) the frame read.
+void DrawWalkingFigure(float x, float y, float z, float rotX, float rotY, float rotZ, float phase,
+                       double songTime);

@@ -63,7 +63,7 @@ void DrawWalkerScene(int variant) {
     DrawHorizonGlowOnClear(10, 0, 200, 1.9f, 0.7f, 0.7f, 0.1f, 0, 0, time / 800);
 
     // Drawn in the glow's dark red rim colour; the figure's eyes set the colour to black.
-    DrawWalkingFigure(WalkerFigureX(e), 0, -40, 0, 90, 0, e / 5);
+    DrawWalkingFigure(WalkerFigureX(e), 0, -40, 0, 90, 0, e / 5, time);
 
     BindTextureSlot(texRustNoise);
     DrawFanCone(0, 0, 0, 0, 200, 12, 1, 0.5f, 4);

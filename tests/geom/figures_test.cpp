@@ -27,7 +27,7 @@ TEST_F(GeomTest, WalkingFigureFeet) {
     const Case cases[] = {{0, 1, 1}, {90, 0, 3}, {270, 3, 0}, {180, 1, 1}};
     for (const Case& c : cases) {
         StartGlRecord();
-        DrawWalkingFigure(0, 0, 0, 0, 0, 0, c.phase);
+        DrawWalkingFigure(0, 0, 0, 0, 0, 0, c.phase, 0);
         StopGlRecord();
         std::vector<RecordedVertex> quads = QuadVertices();
         // Each leg: foot, shin, thigh, hip and four toe cones, 8 quads each.
@@ -48,7 +48,7 @@ TEST_F(GeomTest, WalkingFigureFeet) {
 TEST_F(GeomTest, WalkingFigureHeadEyesAndColour) {
     glColor3f(1, 1, 1);
     StartGlRecord();
-    DrawWalkingFigure(5, 0, -3, 0, 0, 0, 0);
+    DrawWalkingFigure(5, 0, -3, 0, 0, 0, 0, 0);
     StopGlRecord();
     std::vector<RecordedVertex> quads = QuadVertices();
     // Legs 2 x 8 frustums, arms 2 x 10, head sphere 144 quads, three head cones, two eyes.

@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "base/runtime.h"
+#include "music/music.h"
 #include "tests/scenes/scene_frames.h"
 
 namespace {
@@ -244,7 +246,28 @@ TEST_F(TimelineRun, AdvancingLeavesWhatDrawingLeaves) {
     brightness = 1.0f;
 }
 
-// Before the music plays, its clock reads 0 at order 0: the first frame is the title at song time 0.
+// The vertices, colours, texture coordinates and bitmaps of one frame drawn at a song position, as
+// OpenGL's feedback mode gives them, from the same carried values and generator state each time.
+std::vector<float> FrameFeedback(int order, double time) {
+    std::vector<float> feedback(1 << 22);
+    sectionOrder = order;
+    sectionStartTime = (float)time - 5000;
+    brightness = 1.0f;
+    animTime = spinAngle = swayValue = 0.0f;
+    SetRandState(1);
+    glFeedbackBuffer((GLsizei)feedback.size(), GL_3D_COLOR_TEXTURE, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    glLoadIdentity();
+    RunTimelineAt(order, time);
+    GLint values = glRenderMode(GL_RENDER);
+    if (values >= 0)
+        feedback.resize((size_t)values); // a frame that filled the buffer is compared as far as it went
+    return feedback;
+}
+
+// RunTimeline reads the song position at the start of the frame: before the music plays, its clock reads
+// 0 at order 0, so the first frame is the title at song time 0. Nothing after that asks the music again,
+// so a frame drawn at a position is the same whatever the music's clock says meanwhile.
 TEST_F(TimelineRun, ReadsTheSongPositionOncePerFrame) {
     ResetSectionClock();
     frameOrder = 30;
@@ -255,6 +278,33 @@ TEST_F(TimelineRun, ReadsTheSongPositionOncePerFrame) {
     EXPECT_EQ(SceneElapsed(), 0.0f);
     EXPECT_EQ(brightness, 2.0f);
     EXPECT_EQ(sectionOrder, 0);
+
+    const double frames[][2] = {{0, 3000},    {7, 45000},   {9, 57676},   {10, 64000},
+                                {16, 96000},  {20, 125000}, {24, 150000}, {27, 172000},
+                                {28, 180000}, {30, 195000}, {32, 215000}, {36, 260000}};
+    // The space craft's flames follow the tick count, which is held still here; each frame is drawn
+    // once first, which settles the switches it leaves for the next.
+    PlatformSetTickSource([] { return 123456u; });
+    std::vector<std::vector<float>> stopped;
+    for (const auto& f : frames) {
+        FrameFeedback((int)f[0], f[1]);
+        stopped.push_back(FrameFeedback((int)f[0], f[1]));
+    }
+    MusicSelectDevice(DeviceManual);
+    ASSERT_NE(MusicInit(), nullptr);
+    MusicStartAt(30);
+    ASSERT_EQ(MusicPlay(), 1);
+    ASSERT_GT(MusicTime(), 20000.0);
+    for (size_t i = 0; i < std::size(frames); i++) {
+        int order = (int)frames[i][0];
+        FrameFeedback(order, frames[i][1]);
+        EXPECT_GT(stopped[i].size(), 1000u) << "order " << order;
+        EXPECT_TRUE(FrameFeedback(order, frames[i][1]) == stopped[i]) << "order " << order;
+    }
+    MusicStop();
+    PlatformSetTickSource(nullptr);
+    ResetSectionClock();
+    brightness = 1.0f;
 }
 
 } // namespace
