@@ -31,8 +31,10 @@ static const CreditText creditTexts[] = {
 
 float CorridorOffsetAt(float e) {
     float offset = e / 85;
-    // Taking away 20 while above 20 is exact in single precision, and so is fmod; fmod gives the same
-    // value without a loop that would never end for a huge e. A whole multiple of 20 stays 20, not 0.
+    // The offset is meant to take away 20 while above 20. In single precision each such subtraction
+    // gives the true difference (below 2^25, far beyond any song time), and fmod always gives the true
+    // remainder, so fmod gives the loop's value without a loop that would never end for a huge e. A
+    // whole multiple of 20 stays 20, not 0.
     if (offset > 20) {
         offset = std::fmod(offset, 20.0f);
         if (offset == 0) offset = 20;

@@ -45,8 +45,9 @@ static void SmoothLattice(unsigned char* plane, int size) {
 }
 
 // Adds value / layerCount to red, green and blue of every pixel, each byte wrapping on its own.
-// The quotient is a multiply and shift (exact for values below 256 and counts below 100), and the
-// three byte sums share one 32-bit word with the carries kept inside their bytes.
+// The quotient is a multiply and shift (equal to the integer division for values below 256 and
+// counts below 100), and the three byte sums share one 32-bit word with the carries kept inside their
+// bytes.
 static void AddGreyLayer(unsigned char* pixels, const unsigned char* values, int layerCount) {
     unsigned int multiplier = 65536u / (unsigned int)layerCount + 1;
     // A 1 in the red, green and blue bytes of a pixel read as one word, none in alpha.
