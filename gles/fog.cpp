@@ -1,7 +1,7 @@
 // Fog: OpenGL 1.1's three modes with its defaults (EXP, density 1, black). The distance is the eye
-// depth of each vertex, made on the CPU with the vertex; the shader interpolates it and computes the
-// factor per fragment, as Mesa's fixed function does, and mixes the colour (not the alpha) towards the
-// fog colour.
+// depth of each vertex, made on the CPU with the vertex; the shader interpolates it, computes the
+// factor per fragment and mixes the colour (not the alpha) towards the fog colour. With the default
+// black the mix is the colour times the factor, bit for bit.
 #include "gles/gles_internal.h"
 
 #include <cmath>
