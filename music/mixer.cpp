@@ -10,6 +10,7 @@
 #endif
 
 Voice voices[VoiceCount];
+uint32_t mutedChannels = 0;
 int rampFrames = 128;
 float frameDuration = 1.0f / 44100.0f;
 
@@ -347,7 +348,8 @@ void MixVoice(Voice* voice, float* destination, int frames) {
 
 void MixVoices(float* destination, int frames) {
     if (frames < 1) return;
-    for (int i = 0; i < VoiceCount; i++) MixVoice(&voices[i], destination, frames);
+    for (int i = 0; i < VoiceCount; i++)
+        if (!(mutedChannels >> (i % ChannelCount) & 1)) MixVoice(&voices[i], destination, frames);
 }
 
 void ConvertToPcm16(short* destination, const float* source, int frames) {

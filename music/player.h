@@ -424,7 +424,12 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song);
 
 // Sets the output rate, ramp length and frame duration, and zeroes the voice table.
 void InitMixer(unsigned rate);
-// Adds all 64 voices, in slot order, into frames stereo float frames of destination (already cleared).
+// Bit c set: pattern channel c's two voices (c and c + 32) are left out of MixVoices and stand still, so one
+// channel can be heard alone while every channel's commands still run (the song's timing and global volume
+// never depend on the voices). 0, the default, mixes them all.
+extern uint32_t mutedChannels;
+// Adds all 64 voices not muted, in slot order, into frames stereo float frames of destination (already
+// cleared).
 void MixVoices(float* destination, int frames);
 // Adds one voice into destination; an idle voice adds nothing.
 void MixVoice(Voice* voice, float* destination, int frames);

@@ -24,7 +24,7 @@ static const int maxLoops = 100000;
 enum { BlocksPerWrite = 64 };
 
 static void PrintUsage(FILE* to) {
-    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--loops N] [--clock] [--levels]\n"
+    fprintf(to, "usage: xmrender [--wav OUT.wav] [--seconds S] [--loops N] [--solo C] [--clock] [--levels]\n"
                 "                [--dump-module OUT.xm] [FILE.xm]\n"
                 "  --wav OUT.wav        write 44,100 Hz 16-bit stereo PCM; it is written as OUT.wav.part\n"
                 "                       and renamed when complete\n"
@@ -36,9 +36,16 @@ static void PrintUsage(FILE* to) {
                 "                       played (a jump back, or the restart after the last order); a\n"
                 "                       pattern loop is part of the pass. Default: 1 for a file; the\n"
                 "                       embedded song ends by its clock unless --loops is given\n"
+                "  --solo C             hear only channel C, counted from 0 as the pattern's columns are\n"
+                "                       (a tracker shows it as C + 1); every channel's commands still run\n"
+                "                       (speed, tempo, jumps, breaks, global volume, pattern delay), only\n"
+                "                       the others' notes are not heard. Repeat it to hear several channels\n"
                 "  --clock              print 'order N row R ms T' when each new order is first heard\n"
-                "  --levels             print each order's level, stereo correlation and pitch classes as\n"
-                "                       it ends, then the level of the last 1.5 s\n"
+                "  --levels             print each order's level, stereo correlation, loudness and pitch\n"
+                "                       classes as it ends, then the level of the last 1.5 s and the\n"
+                "                       loudness of the whole render. Loudness is K-weighted as broadcast\n"
+                "                       meters weigh it (ITU-R BS.1770), ungated, in LUFS: a full-scale\n"
+                "                       1 kHz sine reads -3.01 in one channel, 0.00 in both\n"
                 "  --dump-module OUT.xm write the module's bytes\n"
                 "  FILE.xm              the module to play (default: the embedded song); with no option\n"
                 "                       it is only loaded, to check that it can be played\n");
@@ -88,15 +95,61 @@ static int WriteFile(const char* path, const unsigned char* bytes, size_t size) 
     return ok;
 }
 
+// One second-order section, run in double precision (transposed direct form II).
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1, z2;
+};
+
+static double Filter(Biquad* f, double x) {
+    double y = f->b0 * x + f->z1;
+    f->z1 = f->b1 * x - f->a1 * y + f->z2;
+    f->z2 = f->b2 * x - f->a2 * y;
+    return y;
+}
+
+// The K weighting of ITU-R BS.1770, a high shelf (+4 dB above about 1.7 kHz, for the head) then a high pass
+// (about 38 Hz), derived for the rate from their analog prototypes: at 48 kHz they give the standard's own
+// coefficients, and at any rate the same curve.
+static void KWeighting(double rate, Biquad* shelf, Biquad* highPass) {
+    const double pi = 3.14159265358979323846;
+    double k = tan(pi * 1681.974450955533 / rate), q = 0.7071752369554196;
+    double vh = pow(10.0, 3.999843853973347 / 20.0), vb = pow(vh, 0.4996667741545416);
+    double a0 = 1.0 + k / q + k * k;
+    *shelf = Biquad{(vh + vb * k / q + k * k) / a0,
+                    2.0 * (k * k - vh) / a0,
+                    (vh - vb * k / q + k * k) / a0,
+                    2.0 * (k * k - 1.0) / a0,
+                    (1.0 - k / q + k * k) / a0,
+                    0,
+                    0};
+    k = tan(pi * 38.13547087602444 / rate);
+    q = 0.5003270373238773;
+    a0 = 1.0 + k / q + k * k;
+    *highPass = Biquad{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0, 0, 0};
+}
+
+// Ungated loudness: the K-weighted mean squares of the two sides summed; silence reads -200.
+static double Lufs(double weightedSquares, double frames) {
+    return frames > 0 && weightedSquares > 0
+               ? -0.691 + 10.0 * log10(weightedSquares / frames / (32768.0 * 32768.0))
+               : -200.0;
+}
+
 // The mix measured as it is heard, so that a change to a song can be compared section by section: a line
-// each time an order ends with its level, how alike the two sides are and which notes it plays, and at the
-// end the level of the last 1.5 s. Memory stays constant however long the render.
+// each time an order ends with its level, how alike the two sides are, its loudness and which notes it
+// plays, and at the end the level of the last 1.5 s and the loudness of the whole. Memory stays constant
+// however long the render.
 struct LevelMeter {
     int tuned[256]; // 1 for an instrument the module plays at more than four notes (not a drum or noise)
     int order;      // the order being measured; -1 before the first block
     uint32_t startMs;
     double leftLeft, rightRight, leftRight;
+    double weighted; // K-weighted squares of both sides
     int64_t frames;
+    Biquad shelf[2], highPass[2]; // the K weighting of each side, run through the whole render
+    double wholeWeighted;
+    int64_t wholeFrames;
     double tail[128]; // sums of squares of the last blocks, a ring
     int tailBlocks, tailNext, tailFilled;
 };
@@ -117,6 +170,7 @@ static void StartLevels(LevelMeter* meter, const Song* song) {
                 meter->tuned[cell.instrument]++;
         }
     for (int& t : meter->tuned) t = t > 4;
+    for (int side = 0; side < 2; side++) KWeighting(outputRate, &meter->shelf[side], &meter->highPass[side]);
     int blockFrames = BlockFramesForRate(outputRate);
     meter->tailBlocks = (int)((1.5 * outputRate + blockFrames - 1) / blockFrames);
     if (meter->tailBlocks > 128) meter->tailBlocks = 128;
@@ -128,9 +182,10 @@ static void PrintOrderLevel(const Song* song, const LevelMeter* meter) {
     double correlation = meter->leftLeft > 0 && meter->rightRight > 0
                              ? meter->leftRight / sqrt(meter->leftLeft * meter->rightRight)
                              : 1.0;
-    printf("order %d pattern %d ms %u level %.1f dB correlation %.2f notes", meter->order,
+    printf("order %d pattern %d ms %u level %.1f dB correlation %.2f loudness %.2f LUFS notes", meter->order,
            song->orderTable[meter->order], meter->startMs,
-           Decibels(meter->leftLeft + meter->rightRight, 2.0 * meter->frames), correlation);
+           Decibels(meter->leftLeft + meter->rightRight, 2.0 * meter->frames), correlation,
+           Lufs(meter->weighted, (double)meter->frames));
     int counts[12] = {0};
     const Pattern& pattern = song->patterns[song->orderTable[meter->order]];
     for (int i = 0; i < pattern.rows * song->channelCount; i++) {
@@ -156,18 +211,24 @@ static void MeasureBlock(const Song* song, LevelMeter* meter, const PositionReco
         if (meter->order >= 0) PrintOrderLevel(song, meter);
         meter->order = record.order;
         meter->startMs = record.timeMs;
-        meter->leftLeft = meter->rightRight = meter->leftRight = 0;
+        meter->leftLeft = meter->rightRight = meter->leftRight = meter->weighted = 0;
         meter->frames = 0;
     }
-    double squares = 0;
+    double squares = 0, weighted = 0;
     for (int i = 0; i < frames; i++) {
         double left = pcm[2 * i], right = pcm[2 * i + 1];
         meter->leftLeft += left * left;
         meter->rightRight += right * right;
         meter->leftRight += left * right;
         squares += left * left + right * right;
+        double kLeft = Filter(&meter->highPass[0], Filter(&meter->shelf[0], left));
+        double kRight = Filter(&meter->highPass[1], Filter(&meter->shelf[1], right));
+        weighted += kLeft * kLeft + kRight * kRight;
     }
     meter->frames += frames;
+    meter->weighted += weighted;
+    meter->wholeWeighted += weighted;
+    meter->wholeFrames += frames;
     meter->tail[meter->tailNext] = squares;
     meter->tailNext = (meter->tailNext + 1) % meter->tailBlocks;
     if (meter->tailFilled < meter->tailBlocks) meter->tailFilled++;
@@ -179,6 +240,7 @@ static void FinishLevels(const Song* song, const LevelMeter* meter) {
     for (int i = 0; i < meter->tailFilled; i++) tail += meter->tail[i];
     printf("last 1.5 s level %.1f dB\n",
            Decibels(tail, 2.0 * (double)meter->tailFilled * BlockFramesForRate(outputRate)));
+    printf("whole loudness %.2f LUFS\n", Lufs(meter->wholeWeighted, (double)meter->wholeFrames));
 }
 
 // Where a song ends as trackers and players see it: the first row tick that would play an (order, row)
@@ -322,6 +384,7 @@ struct Arguments {
     const char* modulePath = nullptr; // null for the embedded song
     double seconds = -1.0;            // -1: the default length
     long loops = -1;                  // -1: the default passes
+    uint32_t solo = 0;                // bit c: channel c is heard; 0: all are
     int clock = 0, levels = 0;
 };
 
@@ -337,7 +400,7 @@ static int ReadArguments(int argc, char** argv, Arguments* args) {
         } else if (!strcmp(arg, "--levels")) {
             args->levels = 1;
         } else if (!strcmp(arg, "--wav") || !strcmp(arg, "--dump-module") || !strcmp(arg, "--seconds") ||
-                   !strcmp(arg, "--loops")) {
+                   !strcmp(arg, "--loops") || !strcmp(arg, "--solo")) {
             if (i + 1 >= argc) {
                 fprintf(stderr, "xmrender: %s needs a value\n", arg);
                 PrintUsage(stderr);
@@ -348,7 +411,17 @@ static int ReadArguments(int argc, char** argv, Arguments* args) {
                 args->wavPath = value;
             else if (!strcmp(arg, "--dump-module"))
                 args->dumpPath = value;
-            else if (!strcmp(arg, "--loops")) {
+            else if (!strcmp(arg, "--solo")) {
+                char* end = nullptr;
+                errno = 0;
+                long channel = strtol(value, &end, 10);
+                if (errno || end == value || *end || channel < 0 || channel >= ChannelCount) {
+                    fprintf(stderr, "xmrender: --solo wants a channel number from 0 to %d, not '%s'\n",
+                            ChannelCount - 1, value);
+                    return 2;
+                }
+                args->solo |= 1u << channel;
+            } else if (!strcmp(arg, "--loops")) {
                 char* end = nullptr;
                 errno = 0;
                 args->loops = strtol(value, &end, 10);
@@ -426,11 +499,19 @@ static int Run(const Arguments& args, const char* moduleName, const unsigned cha
         return 1;
     }
     if (songLoadNotice) fprintf(stderr, "xmrender: %s: %s\n", moduleName, songLoadNotice);
+    if ((uint64_t)args.solo >> song->channelCount) {
+        fprintf(stderr, "xmrender: %s: --solo: the module has channels 0 to %d only\n", moduleName,
+                song->channelCount - 1);
+        FreeSong(song);
+        SetMemoryFileBytes(nullptr, 0);
+        return 2;
+    }
 
     int status = 0;
     // Without --wav, --clock or --levels there is nothing to render: loading the module was the whole check.
     if (args.wavPath || args.clock || args.levels) {
         StartOfflineRender(song, outputRate);
+        mutedChannels = args.solo ? ~args.solo : 0;
         // The embedded song runs, as in the program, until its clock passes the end; a file once through.
         int64_t wantFrames = -1;
         if (args.seconds >= 0.0)

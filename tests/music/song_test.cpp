@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,7 @@ TEST(EmbeddedSong, BreakdownDropsCreditsClimbAndTheEndingFades) {
             tail = level;
             continue;
         }
+        if (std::strncmp(line, "whole loudness", 14) == 0) continue;
         ASSERT_EQ(std::sscanf(line, "order %d pattern %d ms %ld level %lf dB", &order, &pattern, &ms, &level),
                   4)
             << line;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +80,10 @@ TEST_F(XmrenderTest, UsageErrorsExitWithTwo) {
                            "--seconds -1 a.xm",
                            "a.xm b.xm",
                            "--seconds 21601 a.xm",
-                           "--seconds 86400 a.xm"};
+                           "--seconds 86400 a.xm",
+                           "--solo 32 a.xm",
+                           "--solo -1 a.xm",
+                           "--solo"};
     for (const char* arguments : cases) {
         ToolRun run = Xmrender(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
@@ -266,20 +272,24 @@ TEST_F(XmrenderTest, LevelsGiveEachOrdersLevelAndPitchClasses) {
     ASSERT_EQ(run.status, 0) << run.err;
     int order[2], pattern[2];
     unsigned ms[2];
-    double level[2], correlation[2], tail;
+    double level[2], correlation[2], loudness[2], tail, whole;
     char notesHeard[2][64];
     const char* text = run.out.c_str();
     for (int i = 0; i < 2; i++) {
         int used = 0;
-        ASSERT_EQ(std::sscanf(text, "order %d pattern %d ms %u level %lf dB correlation %lf notes%63[^\n]%n",
-                              &order[i], &pattern[i], &ms[i], &level[i], &correlation[i], notesHeard[i],
-                              &used),
-                  i == 0 ? 6 : 5)
+        ASSERT_EQ(std::sscanf(text,
+                              "order %d pattern %d ms %u level %lf dB correlation %lf loudness %lf LUFS "
+                              "notes%63[^\n]%n",
+                              &order[i], &pattern[i], &ms[i], &level[i], &correlation[i], &loudness[i],
+                              notesHeard[i], &used),
+                  i == 0 ? 7 : 6)
             << run.out;
         if (i == 1) notesHeard[1][0] = 0;
         text = std::strchr(text, '\n') + 1;
     }
     ASSERT_EQ(std::sscanf(text, "last 1.5 s level %lf dB", &tail), 1) << run.out;
+    text = std::strchr(text, '\n') + 1;
+    ASSERT_EQ(std::sscanf(text, "whole loudness %lf LUFS", &whole), 1) << run.out;
     EXPECT_EQ(order[0], 0);
     EXPECT_EQ(order[1], 1);
     EXPECT_EQ(pattern[1], 1);
@@ -289,6 +299,139 @@ TEST_F(XmrenderTest, LevelsGiveEachOrdersLevelAndPitchClasses) {
     EXPECT_NEAR(correlation[0], 1.0, 0.01) << "one centred channel";
     EXPECT_STREQ(notesHeard[0], " C:1 D:1 E:1 G:1 A:1");
     EXPECT_LT(tail, level[0]);
+    EXPECT_LT(loudness[1], loudness[0] - 12.0);
+    EXPECT_LT(whole, loudness[0]) << "the whole is the first order diluted by the silent second";
+    EXPECT_GT(whole, loudness[1]);
+}
+
+// The 16-bit stereo frames of a WAV file as xmrender writes it (a 44-byte header).
+static std::vector<int16_t> WavFrames(const std::string& bytes) {
+    std::vector<int16_t> values(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+    if (!values.empty()) std::memcpy(values.data(), bytes.data() + 44, values.size() * 2);
+    return values;
+}
+
+// The gain in dB of the K weighting at f Hz, from the coefficients ITU-R BS.1770 tabulates for 48 kHz: the
+// measure is the same curve at 44.1 kHz.
+static double StandardKGain(double f) {
+    const double stages[2][5] = {
+        {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585},
+        {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621}};
+    std::complex<double> z = std::polar(1.0, -2.0 * M_PI * f / 48000.0), gain = 1.0;
+    for (const double* c : stages) gain *= (c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[3] * z + c[4] * z * z);
+    return 20.0 * std::log10(std::abs(gain));
+}
+
+// A looped sine held on one note reads as loud as the standard weighs its power: a 997 Hz tone as loud as
+// its mean square (a full-scale one -3.01 LUFS in one channel, 0.00 in both), the low tones cut by the high
+// pass and the high ones lifted by the shelf. The expected figure comes from the WAV's own samples.
+TEST_F(XmrenderTest, LevelsLoudnessIsKWeightedAsTheStandardGives) {
+    struct Tone {
+        double hz;
+        int cycle; // frames a period in the sample
+        int panning, amplitude;
+    } tones[] = {{997, 64, 0, 32000},   {997, 64, 128, 32000}, {997, 64, 255, 3200},
+                 {30, 256, 128, 32000}, {100, 64, 128, 32000}, {5000, 16, 0, 20000}};
+    for (const Tone& tone : tones) {
+        std::string name = std::to_string((int)tone.hz) + " Hz panning " + std::to_string(tone.panning);
+        XmFile module;
+        module.channels = 2;
+        AddPattern(module, 64);
+        XmFileSample sample;
+        sample.bits = 16;
+        sample.panning = tone.panning;
+        for (int i = 0; i < tone.cycle * 4; i++)
+            sample.values.push_back((int)std::lround(tone.amplitude * std::sin(2.0 * M_PI * i / tone.cycle)));
+        sample.loopType = XmForwardLoop;
+        sample.loopLength = (uint32_t)sample.values.size();
+        // C-4 plays the sample at 8,363 Hz; a finetune step is 1/128 semitone.
+        double steps = std::round(12.0 * 128.0 * std::log2(tone.hz * tone.cycle / 8363.0));
+        int note = 49 + (int)std::floor(steps / 128.0);
+        sample.finetune = (int)steps - (note - 49) * 128;
+        double hz = 8363.0 * std::pow(2.0, steps / (12.0 * 128.0)) / tone.cycle;
+        AddInstrument(module, sample);
+        CellAt(module, 0, 0, 0) = XmCell{(uint8_t)note, 1, 0, 0, 0};
+        std::string wav = dir + "/tone.wav";
+        ToolRun run =
+            Xmrender("--seconds 2 --levels --wav '" + wav + "' '" + WriteModule(module, "tone.xm") + "'");
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        double lufs = 0;
+        const char* whole = std::strstr(run.out.c_str(), "whole loudness");
+        ASSERT_TRUE(whole && std::sscanf(whole, "whole loudness %lf LUFS", &lufs) == 1) << run.out;
+        std::vector<int16_t> values = WavFrames(Slurp(wav));
+        ASSERT_EQ(values.size(), 2u * 88200) << name;
+        double squares[2] = {0, 0};
+        for (size_t i = 0; i < values.size(); i++) squares[i % 2] += (double)values[i] * values[i];
+        double power = (squares[0] + squares[1]) / 88200.0 / (32768.0 * 32768.0);
+        EXPECT_NEAR(lufs, 10.0 * std::log10(power) + StandardKGain(hz) - 0.691, 0.03) << name;
+        if (tone.hz == 997) {
+            // The standard's own figure: a sine of peak A reads 20 log10(A) - 3.01 on one side, 3.01 more
+            // on both.
+            int peak = *std::max_element(values.begin(), values.end());
+            int sides = tone.panning == 0 || tone.panning == 255 ? 1 : 2;
+            EXPECT_NEAR(lufs, 20.0 * std::log10(peak / 32768.0) - 3.01 + 10.0 * std::log10(sides), 0.05)
+                << name;
+        }
+    }
+}
+
+// --solo C plays a module's every command but only channel C's notes: the same samples as the module with
+// the other channel's notes taken out and its speed, tempo, jumps, breaks, global volume and pattern delay
+// left in. Both channels play notes and carry such commands, so each is a test of the other.
+TEST_F(XmrenderTest, SoloHearsOneChannelWithEveryChannelsTiming) {
+    XmFile module;
+    module.channels = 2;
+    AddPattern(module, 16);
+    AddPattern(module, 16);
+    XmFileSample saw;
+    for (int i = 0; i < 64; i++) saw.values.push_back(i * 4 - 128);
+    saw.loopType = XmForwardLoop;
+    saw.loopLength = 64;
+    XmFileSample square = FlatSample(64, 0);
+    for (int i = 0; i < 64; i++) square.values[i] = i < 24 ? 90 : -90;
+    square.loopType = XmForwardLoop;
+    square.loopLength = 64;
+    AddInstrument(module, saw);
+    AddInstrument(module, square);
+    for (int p = 0; p < 2; p++)
+        for (int r = 0; r < 16; r += 4) {
+            CellAt(module, p, r, 0) = XmCell{(uint8_t)(49 + r), 1, 0, 0, 0};
+            CellAt(module, p, r + 2, 1) = XmCell{(uint8_t)(37 + r), 2, 0x30, 0, 0};
+        }
+    // Timing and global volume on both channels: speed, a pattern break, a pattern delay and a jump on
+    // channel 0; tempo, global volume and its slide on channel 1.
+    CellAt(module, 0, 1, 0).effect = 0xF, CellAt(module, 0, 1, 0).parameter = 3;
+    CellAt(module, 0, 9, 0).effect = 0xD, CellAt(module, 0, 9, 0).parameter = 4;
+    CellAt(module, 1, 5, 0).effect = 0xE, CellAt(module, 1, 5, 0).parameter = 0xE2;
+    CellAt(module, 1, 10, 0).effect = 0xB, CellAt(module, 1, 10, 0).parameter = 2;
+    CellAt(module, 0, 2, 1).effect = 0xF, CellAt(module, 0, 2, 1).parameter = 90;
+    CellAt(module, 0, 3, 1).effect = 0x10, CellAt(module, 0, 3, 1).parameter = 24;
+    CellAt(module, 1, 6, 1).effect = 0x11, CellAt(module, 1, 6, 1).parameter = 0x40;
+    module.orders = {0, 1, 1};
+    std::string full = WriteModule(module, "full.xm");
+    ASSERT_EQ(Xmrender("--wav '" + dir + "/full.wav' '" + full + "'").status, 0);
+    std::string mix = Slurp(dir + "/full.wav");
+    for (int solo = 0; solo < 2; solo++) {
+        XmFile alone = module;
+        for (int p = 0; p < 2; p++)
+            for (int r = 0; r < 16; r++) {
+                XmCell& cell = CellAt(alone, p, r, 1 - solo);
+                cell = XmCell{0, 0, 0, cell.effect, cell.parameter};
+            }
+        std::string wav = dir + "/solo.wav", expected = dir + "/alone.wav";
+        ToolRun run = Xmrender("--solo " + std::to_string(solo) + " --wav '" + wav + "' '" + full + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(Xmrender("--wav '" + expected + "' '" + WriteModule(alone, "alone.xm") + "'").status, 0);
+        std::string heard = Slurp(wav);
+        EXPECT_TRUE(heard == Slurp(expected)) << "channel " << solo;
+        EXPECT_EQ(heard.size(), mix.size()) << "channel " << solo << ": the same timing as the whole";
+        EXPECT_FALSE(heard == mix) << "channel " << solo;
+        std::vector<int16_t> values = WavFrames(heard);
+        EXPECT_NE(*std::max_element(values.begin(), values.end()), 0) << "channel " << solo << " is heard";
+    }
+    ToolRun wide = Xmrender("--solo 2 --clock '" + full + "'");
+    EXPECT_EQ(wide.status, 2);
+    EXPECT_NE(wide.err.find("channels 0 to 1"), std::string::npos) << wide.err;
 }
 
 TEST_F(XmrenderTest, DumpsTheEmbeddedModule) {
