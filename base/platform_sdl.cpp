@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
 
 static SDL_GLContext glContext = nullptr;
@@ -130,6 +132,17 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     }
     SDL_GL_SetSwapInterval(0);
     return 1;
+}
+
+static int KeepMapped(dl_phdr_info* library, size_t, void*) {
+    if (library->dlpi_name == nullptr || library->dlpi_name[0] == '\0') return 0;
+    void* handle = dlopen(library->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (handle != nullptr) dlclose(handle);
+    return 0;
+}
+
+void SdlKeepLibrariesMapped() {
+    dl_iterate_phdr(KeepMapped, nullptr);
 }
 
 void PlatformShowWindow() {

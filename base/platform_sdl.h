@@ -14,3 +14,6 @@ int SdlHasPostedMessage();
 // The frame buffer a new context should have: colour bits as 8 or 5 per channel, no alpha, no stencil,
 // the depth bits asked for, double buffered.
 void SdlAskForBuffers(int colorBits, int depthBits);
+// Marks every shared library loaded so far never to be unmapped, so that unloading the GL library ends
+// the driver's display and threads but leaves its code in place (a no-op where nothing is shared).
+void SdlKeepLibrariesMapped();

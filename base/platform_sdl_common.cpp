@@ -33,8 +33,22 @@ int SDLCALL SdlWatchEvents(void*, SDL_Event* event) {
     return 0;
 }
 
+// Whether this program holds SDL's reference to the GL library: it takes one, however many windows it
+// makes, so that shutting down can give it back.
+static int glLoaded = 0;
+
 void PlatformShutdown() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // The driver's threads (llvmpipe's rasterisers, its shader cache queue) live as long as the library
+    // stays loaded, which quitting the video subsystem alone does not end. Ending them here, rather than
+    // in the driver's own exit handlers, leaves none being torn down while the leak check stops the
+    // process at exit. The code stays mapped: what the driver never frees is then still named by its
+    // library in a leak report, and loading it again costs nothing.
+    if (glLoaded) {
+        SdlKeepLibrariesMapped();
+        SDL_GL_UnloadLibrary();
+    }
+    glLoaded = 0;
     SDL_DelEventWatch(SdlWatchEvents, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     postedMessages.clear();
@@ -46,10 +60,12 @@ int PlatformHeadless() {
 }
 
 int PlatformLoadGl() {
+    if (glLoaded) return 1;
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         SdlSetError("no OpenGL library");
         return 0;
     }
+    glLoaded = 1;
     return 1;
 }
 

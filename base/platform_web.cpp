@@ -163,6 +163,8 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     return 0;
 }
 
+void SdlKeepLibrariesMapped() {}
+
 void PlatformShowWindow() {}
 
 void PlatformDestroyWindow() {

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -53,6 +55,29 @@ TEST(ResizeViewport, ZeroHeightStaysFinite) {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     for (float value : projection) EXPECT_TRUE(std::isfinite(value));
     CloseTestGlContext();
+}
+
+// The threads of this process, as the kernel lists them.
+int ThreadCount() {
+    std::filesystem::directory_iterator tasks("/proc/self/task");
+    return (int)std::distance(begin(tasks), end(tasks));
+}
+
+// Closing the context and shutting down end every thread the GL driver started (llvmpipe's
+// rasterisers, its shader cache queue), so that none is still being torn down at exit while the leak
+// checker stops the process. The GL library stays loaded, and its threads with it, unless the platform
+// layer gives its reference back.
+TEST(Platform, ShutdownEndsTheGlDriversThreads) {
+    int before = ThreadCount();
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(OpenTestGlContext(64, 48));
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        CloseTestGlContext();
+    }
+    // A joined thread leaves the kernel's list a moment after its join returns.
+    for (int wait = 0; wait < 500 && ThreadCount() > before; wait++) PlatformDelay(10);
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST(WindowProc, SizeKeysAndToggle) {

@@ -41,4 +41,5 @@ void CloseEsContext() {
     if (esWindow) SDL_DestroyWindow(esWindow);
     esContext = nullptr;
     esWindow = nullptr;
+    PlatformShutdown();
 }

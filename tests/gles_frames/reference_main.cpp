@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     }
     ok = std::fclose(file) == 0 && ok;
     PlatformDestroyWindow();
+    PlatformShutdown();
     if (!ok) std::fprintf(stderr, "scene_moments: cannot write %s\n", argv[1]);
     return ok ? 0 : 1;
 }

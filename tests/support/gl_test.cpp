@@ -12,4 +12,5 @@ int OpenTestGlContext(int width, int height) {
 
 void CloseTestGlContext() {
     if (PlatformHasWindow()) PlatformDestroyWindow();
+    PlatformShutdown();
 }
