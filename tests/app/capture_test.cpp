@@ -1,10 +1,8 @@
 #include "app/capture.h"
 #include "tests/app/run_program.h"
-#include "tests/support/png_read.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -105,26 +103,18 @@ std::string FramePath(const std::string& dir, long long k) {
     return dir + name;
 }
 
-// Two captured pictures of one moment: the same bytes, or, where llvmpipe's rounding depends on what
-// was drawn before (flat-shaded colours kept among the vertex attributes), at most one level apart on
-// all but 0.1 % of the pixels.
+// Pictures of one moment reached through two histories are drawn by softpipe, Mesa's plain rasteriser.
+// llvmpipe draws a few pixels of such a frame a few levels differently after different histories (up to
+// 8 levels, on up to 51 of 3,072 pixels in the wall's last seconds), with one rasteriser thread as with many
+// and whatever current colour, texture coordinate and normal a frame starts with; softpipe draws the
+// same frame the same way whatever came before. So the two pictures must be the same bytes: a difference
+// is in what the program carries from frame to frame.
+const std::string historyFreeDriver = "GALLIUM_DRIVER=softpipe";
+
 void ExpectSamePicture(const std::string& a, const std::string& b) {
     ASSERT_TRUE(fs::exists(a)) << a;
     ASSERT_TRUE(fs::exists(b)) << b;
-    if (Slurp(a) == Slurp(b)) return;
-    int widthA = 0, heightA = 0, widthB = 0, heightB = 0;
-    std::vector<unsigned char> pixelsA = ReadPng(a, &widthA, &heightA),
-                               pixelsB = ReadPng(b, &widthB, &heightB);
-    ASSERT_EQ(pixelsA.size(), pixelsB.size()) << a << " " << b;
-    ASSERT_FALSE(pixelsA.empty()) << a;
-    size_t apart = 0;
-    for (size_t p = 0; p < pixelsA.size(); p += 3) {
-        int most = 0;
-        for (int c = 0; c < 3; c++) most = std::max(most, std::abs(pixelsA[p + c] - pixelsB[p + c]));
-        if (most > 1) apart++;
-    }
-    EXPECT_LE(apart * 1000, pixelsA.size() / 3)
-        << apart << " pixels more than one level apart: " << a << " " << b;
+    EXPECT_TRUE(Slurp(a) == Slurp(b)) << a << " " << b;
 }
 
 // A moment of the piece: an audio frame on the 60-a-second grid of a live run.
@@ -164,10 +154,12 @@ TEST_P(CaptureMoment, StartingThereDrawsWhatRunningThroughDraws) {
     std::string single = Scratch((std::string(m.name) + ".single").c_str());
     std::string through = Scratch((std::string(m.name) + ".through").c_str());
     const std::string size = " --size 64x48";
-    ASSERT_EQ(
-        RunTolvarin("--frames " + single + " --from " + AtFrame(at) + " --to " + AtFrame(at + 1) + size), 0);
+    ASSERT_EQ(RunTolvarin("--frames " + single + " --from " + AtFrame(at) + " --to " + AtFrame(at + 1) + size,
+                          historyFreeDriver),
+              0);
     ASSERT_EQ(RunTolvarin("--frames " + through + " --from " + AtFrame(at - 2 * 44100) + " --to " +
-                          AtFrame(at + 1) + size),
+                              AtFrame(at + 1) + size,
+                          historyFreeDriver),
               0);
     ExpectSamePicture(FramePath(single, 0), FramePath(through, 120));
     fs::remove_all(single);
@@ -181,14 +173,17 @@ INSTANTIATE_TEST_SUITE_P(Piece, CaptureMoment, ::testing::ValuesIn(moments),
 
 // A capture at one frame a second replays the 59 frames between as a live run draws them: each picture is
 // the one a capture at 60 frames a second draws at the same audio moment. The ranges hold a change of
-// scene (the wheel to the tower, which keeps the wheel's brightness), a section start (order 16) and a
-// fade that holds its last value.
+// scene (the wheel to the tower, which keeps the wheel's brightness), a section start (order 16), a
+// fade that holds its last value, and the wall's last seconds, where llvmpipe's history shows most.
 TEST(Capture, OneFrameASecondDrawsWhatSixtyDraw) {
-    const char* ranges[] = {"--from 72 --to 76", "--from 100 --to 104", "--from 140 --to 144"};
+    const char* ranges[] = {"--from 72 --to 76", "--from 100 --to 104", "--from 140 --to 144",
+                            "--from 182 --to 186"};
     for (const char* range : ranges) {
         std::string slow = Scratch("slow"), fast = Scratch("fast");
-        ASSERT_EQ(RunTolvarin("--frames " + slow + " --fps 1 --size 64x48 " + range), 0) << range;
-        ASSERT_EQ(RunTolvarin("--frames " + fast + " --fps 60 --size 64x48 " + range), 0) << range;
+        ASSERT_EQ(RunTolvarin("--frames " + slow + " --fps 1 --size 64x48 " + range, historyFreeDriver), 0)
+            << range;
+        ASSERT_EQ(RunTolvarin("--frames " + fast + " --fps 60 --size 64x48 " + range, historyFreeDriver), 0)
+            << range;
         for (long long k = 0; k < 4; k++) ExpectSamePicture(FramePath(slow, k), FramePath(fast, 60 * k));
         fs::remove_all(slow);
         fs::remove_all(fast);
