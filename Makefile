@@ -5,11 +5,12 @@ WERROR ?= OFF
 CMAKE_FLAGS ?=
 ARGS ?=
 FUZZ_SECONDS ?= 60
+FUZZ_TARGET ?= fuzz_xm
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz test-sanitize test-32bit windows test-windows web-deps web web-dist serve-web test-web clean
+.PHONY: all deps build run test bench fuzz fuzz-coverage test-sanitize test-32bit windows test-windows web-deps web web-dist serve-web test-web clean
 
 all: build
 
@@ -32,16 +33,35 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $(HEADLESS) $$b || exit 1; done
 
-# libFuzzer over the module loader and a few seconds of playback, seeded with modules the
-# XM writer makes; anything it finds is kept in build-fuzz/ as crash-* files.
+# libFuzzer over the module loader and three seconds of playback (FUZZ_TARGET=fuzz_xm_load: two
+# blocks, for many more inputs a second through the loader), seeded with modules the XM writer makes
+# and the kept corpus (tests/fuzz/corpus), with a dictionary of the format's magic values; the corpus
+# grows in build-fuzz/corpus from run to run, and anything it finds is kept in build-fuzz/ as crash-*
+# files.
+FUZZ_FLAGS = -max_len=16384 -timeout=10 -rss_limit_mb=2048 -dict=$(CURDIR)/tests/fuzz/xm.dict
 fuzz:
 	@./tools/install-deps.sh clang libclang-rt-14-dev
 	$(CLANG_CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_FUZZ=ON \
 		-DTLV_SANITIZE=address,undefined -DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
-	cmake --build build-fuzz --target fuzz_xm fuzz_seeds -j$(JOBS)
+	cmake --build build-fuzz --target $(FUZZ_TARGET) fuzz_seeds -j$(JOBS)
 	mkdir -p build-fuzz/corpus && ./build-fuzz/tests/fuzz/fuzz_seeds build-fuzz/corpus
-	cd build-fuzz && ./tests/fuzz/fuzz_xm -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
-		-rss_limit_mb=2048 -print_final_stats=1 corpus
+	cd build-fuzz && ./tests/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -print_final_stats=1 \
+		corpus $(CURDIR)/tests/fuzz/corpus
+
+# The lines of the module loader that the seeds, the kept corpus and build-fuzz/corpus (when there)
+# reach: the fuzz target built with clang's source coverage and run once over every input. Each
+# source's lines with their counts land in build-fuzz-coverage/coverage/.
+fuzz-coverage:
+	@./tools/install-deps.sh clang libclang-rt-14-dev llvm
+	$(CLANG_CMAKE) -S . -B build-fuzz-coverage -DCMAKE_BUILD_TYPE=Debug -DTLV_FUZZ=ON -DTLV_COVERAGE=ON \
+		-DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
+	cmake --build build-fuzz-coverage --target fuzz_xm fuzz_seeds -j$(JOBS)
+	cd build-fuzz-coverage && rm -rf seeds coverage loader.profraw && mkdir seeds && ./tests/fuzz/fuzz_seeds seeds
+	cd build-fuzz-coverage && LLVM_PROFILE_FILE=loader.profraw ./tests/fuzz/fuzz_xm -runs=0 $(FUZZ_FLAGS) \
+		seeds $(CURDIR)/tests/fuzz/corpus $(wildcard $(CURDIR)/build-fuzz/corpus) 2> fuzz.log
+	cd build-fuzz-coverage && llvm-profdata merge -o loader.profdata loader.profraw && \
+		llvm-cov show ./tests/fuzz/fuzz_xm -instr-profile=loader.profdata -output-dir=coverage && \
+		llvm-cov report ./tests/fuzz/fuzz_xm -instr-profile=loader.profdata | grep -E '^Filename|loader\.cpp'
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the whole piece rendered
 # offline with them; then the audio-thread tests under ThreadSanitizer.
@@ -132,4 +152,4 @@ serve-web: web
 	python3 tools/web_server.py build-web --port $(WEB_PORT)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-linux32 build-windows build-windows32 build-web
+	rm -rf $(BUILD) build-fuzz build-fuzz-coverage build-asan build-tsan build-linux32 build-windows build-windows32 build-web
