@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -23,8 +24,12 @@ float WalkerFigureX(float e) {
 }
 
 // Each tree reseeds the generator, so only the first tree's position depends on what ran before and
-// the wood is the same in every frame.
+// the wood is the same in every frame. Unless plainDrawing, a tree whose box lies wholly beyond one clip
+// plane is only measured, which leaves the generator as drawing it would, and every tree still sets its
+// colour (the last one stays current).
 static void DrawWood() {
+    double clip[16];
+    if (!plainDrawing) LocalToClip(clip);
     for (int k = 0; k < 100; k++) {
         int r1 = Rand();
         int r2 = Rand();
@@ -40,8 +45,14 @@ static void DrawWood() {
         float sh = RandomUpTo(2);
         int sg = Rand();
         float jt = RandomUpTo(0.3f);
-        DrawBranchedTrunk(d * std::sin(a), 0, d * std::cos(a), jt + 0.1f, sg % 30 + 20, 50 * k + 26, 1,
-                          sh + 0.2f, 0.2f + br, 0);
+        float x = d * std::sin(a), z = d * std::cos(a);
+        if (!plainDrawing) {
+            double low[3], high[3];
+            BranchedTrunkBox(x, 0, z, jt + 0.1f, sg % 30 + 20, 50 * k + 26, sh + 0.2f, 0.2f + br, 0, low,
+                             high);
+            if (BoxOutsideClip(clip, low, high)) continue;
+        }
+        DrawBranchedTrunk(x, 0, z, jt + 0.1f, sg % 30 + 20, 50 * k + 26, 1, sh + 0.2f, 0.2f + br, 0);
     }
 }
 
