@@ -389,6 +389,14 @@ struct Arguments {
 };
 
 // Reads the command line; -1 when the run goes on, else the exit status (0 after --help).
+// A whole number from 0 to most written in full; 0 for anything else.
+static int ReadWhole(const char* text, long most, long* number) {
+    char* end = nullptr;
+    errno = 0;
+    *number = strtol(text, &end, 10);
+    return !errno && end != text && !*end && *number >= 0 && *number <= most;
+}
+
 static int ReadArguments(int argc, char** argv, Arguments* args) {
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
@@ -412,20 +420,15 @@ static int ReadArguments(int argc, char** argv, Arguments* args) {
             else if (!strcmp(arg, "--dump-module"))
                 args->dumpPath = value;
             else if (!strcmp(arg, "--solo")) {
-                char* end = nullptr;
-                errno = 0;
-                long channel = strtol(value, &end, 10);
-                if (errno || end == value || *end || channel < 0 || channel >= ChannelCount) {
+                long channel;
+                if (!ReadWhole(value, ChannelCount - 1, &channel)) {
                     fprintf(stderr, "xmrender: --solo wants a channel number from 0 to %d, not '%s'\n",
                             ChannelCount - 1, value);
                     return 2;
                 }
                 args->solo |= 1u << channel;
             } else if (!strcmp(arg, "--loops")) {
-                char* end = nullptr;
-                errno = 0;
-                args->loops = strtol(value, &end, 10);
-                if (errno || end == value || *end || args->loops < 0 || args->loops > maxLoops) {
+                if (!ReadWhole(value, maxLoops, &args->loops)) {
                     fprintf(stderr, "xmrender: --loops wants a whole number from 0 to %d, not '%s'\n",
                             maxLoops, value);
                     return 2;
