@@ -517,10 +517,10 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Ins
     }
 }
 
-void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample*, Instrument* instrument) {
+void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Instrument* instrument) {
     RunEffect(song, channel, cell, instrument, 1);
 }
 
-void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample*, Instrument* instrument) {
+void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Instrument* instrument) {
     RunEffect(song, channel, cell, instrument, 0);
 }

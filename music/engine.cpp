@@ -189,7 +189,7 @@ void ProcessRow(Song* song) {
         if ((instrument->panningType & EnvelopeOn) && !channel->panningEnvelopeDone)
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
-        RowEffect(song, channel, cell, sample, instrument);
+        RowEffect(song, channel, cell, instrument);
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }
@@ -220,7 +220,7 @@ void ProcessTick(Song* song) {
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
         VolumeColumnTick(channel, cell->volume);
-        TickEffect(song, channel, cell, sample, instrument);
+        TickEffect(song, channel, cell, instrument);
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }

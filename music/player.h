@@ -392,10 +392,9 @@ void VolumeColumnRow(Channel* channel, uint8_t volume);
 // Volume-column command on the other ticks of a row.
 void VolumeColumnTick(Channel* channel, uint8_t volume);
 // Effect command on the first tick of a row.
-void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample, Instrument* instrument);
+void RowEffect(Song* song, Channel* channel, const PatternCell* cell, Instrument* instrument);
 // Effect command on the other ticks of a row.
-void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Sample* sample,
-                Instrument* instrument);
+void TickEffect(Song* song, Channel* channel, const PatternCell* cell, Instrument* instrument);
 // Slides period toward portaTarget by portaSpeed x 4.
 void TonePortamentoStep(Channel* channel);
 // Sets pitchDelta from the vibrato position without advancing it.

@@ -423,12 +423,11 @@ TEST(AmigaTable, ArpeggioMovesThePeriodAndPositiveOffsetsLowerThePitch) {
     song.flags = 0; // Amiga periods
     song.speed = 6;
     song.tick = 1; // five ticks left in the row: the low nibble
-    Sample sample{};
     Channel channel{};
     channel.finetune = 16; // the note's, from its sample or E5x
     channel.realNote = 48;
     PatternCell cell{0, 0, 0, EffectArpeggio, 0x0C};
-    TickEffect(&song, &channel, &cell, &sample, &emptyInstrument);
+    TickEffect(&song, &channel, &cell, &emptyInstrument);
     EXPECT_EQ(channel.pitchDelta, AmigaPeriod(60, 16) - AmigaPeriod(48, 16));
     EXPECT_LT(channel.pitchDelta, 0) << "an octave up halves the period";
     EXPECT_NEAR(AmigaPeriod(60, 16) * 2, AmigaPeriod(48, 16), 2);
