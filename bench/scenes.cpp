@@ -4,7 +4,11 @@
 // does; frames between the drawn ones are replayed without drawing.
 // - As live: every 4th frame is drawn the way the program draws, one after the other with nothing in
 //   between, each timed from the start of the frame to the end of its swap and glFinish (so the
-//   rasteriser's work counts). These are the headline figures: what a viewer gets.
+//   rasteriser's work counts). These are the headline figures: what a viewer gets. They come from three
+//   separated passes over the whole song, each drawing every 12th frame (pass p the frames 12n + 4p), so
+//   that a row's figures are taken at three different times; this machine's speed drifts between runs
+//   and within one, so each pass is printed, with the spread of the pass medians, and a row counts as
+//   fast enough only on its worst pass.
 // - Side by side: every 20th frame is drawn both the plain way and the fast way, in alternating order
 //   so that both meet the same load, and on every fourth of them the two pictures are compared. Each
 //   drawing starts only once everything before it is finished.
@@ -97,14 +101,15 @@ struct RowChoice {
     }
 };
 
-// Walks the song from its start at 60 frames a second until the end, calling draw(row name) on every
-// step-th frame of the chosen rows; every other frame is replayed without drawing.
-static void WalkSong(const RowChoice& rows, int step, const std::function<void(const std::string&)>& draw) {
+// Walks the song from its start at 60 frames a second until the end, calling draw(row name) on the
+// frames k with k % step == offset of the chosen rows; every other frame is replayed without drawing.
+static void WalkSong(const RowChoice& rows, int step, int offset,
+                     const std::function<void(const std::string&)>& draw) {
     long long position = 0;
     for (long long k = 1; keepRunning; k++) {
         CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
         std::string name = RowName(FindScheduleRow(MusicOrder()));
-        if (k % step == 0 && rows.Wants(name)) {
+        if (k % step == offset && rows.Wants(name)) {
             draw(name);
         } else {
             AdvanceTimeline(MusicOrder(), MusicTime());
@@ -122,15 +127,18 @@ static void RestartSong() {
     keepRunning = 1;
 }
 
+static const int livePasses = 3;
+
 struct LiveFigures {
-    std::vector<double> times, cpuTimes, mainTimes;
+    std::vector<double> times[livePasses];
+    std::vector<double> cpuTimes, mainTimes; // of all passes
 };
 
-// Frames drawn the fast way one after another, as the live loop draws them.
-static void MeasureLive(const RowChoice& rows, std::map<std::string, LiveFigures>* figures,
+// Frames drawn the fast way one after another, as the live loop draws them: one pass over the song.
+static void MeasureLive(const RowChoice& rows, int pass, std::map<std::string, LiveFigures>* figures,
                         std::vector<std::string>* order) {
     SetPlainDrawing(0);
-    WalkSong(rows, 4, [&](const std::string& name) {
+    WalkSong(rows, 4 * livePasses, 4 * pass, [&](const std::string& name) {
         if (figures->find(name) == figures->end()) order->push_back(name);
         LiveFigures& f = (*figures)[name];
         Clock::time_point start = Clock::now();
@@ -139,7 +147,7 @@ static void MeasureLive(const RowChoice& rows, std::map<std::string, LiveFigures
         PlatformSwapBuffers();
         double mainMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart;
         glFinish();
-        f.times.push_back(MsSince(start));
+        f.times[pass].push_back(MsSince(start));
         f.cpuTimes.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
         f.mainTimes.push_back(mainMs);
     });
@@ -159,7 +167,7 @@ struct PairFigures {
 static void MeasurePairs(const RowChoice& rows, std::map<std::string, PairFigures>* figures) {
     std::vector<unsigned char> pictures[2];
     int drawn = 0;
-    WalkSong(rows, 20, [&](const std::string& name) {
+    WalkSong(rows, 20, 0, [&](const std::string& name) {
         PairFigures& f = (*figures)[name];
         // Some scenes continue the generator where the last frame left it: both drawings start alike.
         // Coincident faces can come out differently after a different previous frame (Mesa's vertex
@@ -240,7 +248,10 @@ int main(int argc, char** argv) {
     // loaded machine the CPU figures show the work, the wall-clock ones what a person would see.
     std::map<std::string, LiveFigures> live;
     std::vector<std::string> order;
-    MeasureLive(rows, &live, &order);
+    for (int pass = 0; pass < livePasses; pass++) {
+        if (pass > 0) RestartSong();
+        MeasureLive(rows, pass, &live, &order);
+    }
     std::map<std::string, PairFigures> pairs;
     RestartSong();
     MeasurePairs(rows, &pairs);
@@ -249,13 +260,24 @@ int main(int argc, char** argv) {
         const LiveFigures& l = live[name];
         const PairFigures& p = pairs[name];
         const char* n = name.c_str();
-        double median = Percentile(l.times, 0.5), p95 = Percentile(l.times, 0.95);
+        // The headline median and p95 are the worst pass's; the spread is that of the pass medians.
+        double median = 0, p95 = 0, fastestMedian = 1e30;
+        for (int pass = 0; pass < livePasses; pass++) {
+            if (l.times[pass].empty()) continue; // a row no frame of this pass fell in
+            double passMedian = Percentile(l.times[pass], 0.5), passP95 = Percentile(l.times[pass], 0.95);
+            std::printf("bench scene.%s.pass%d_median_ms %.2f ms\n", n, pass + 1, passMedian);
+            std::printf("bench scene.%s.pass%d_p95_ms %.2f ms\n", n, pass + 1, passP95);
+            median = std::max(median, passMedian);
+            p95 = std::max(p95, passP95);
+            fastestMedian = std::min(fastestMedian, passMedian);
+        }
         std::printf("bench scene.%s.median_ms %.2f ms\n", n, median);
         std::printf("bench scene.%s.p95_ms %.2f ms\n", n, p95);
+        std::printf("bench scene.%s.spread_ms %.2f ms\n", n, median - fastestMedian);
         std::printf("bench scene.%s.cpu_ms %.2f ms\n", n, Percentile(l.cpuTimes, 0.5));
         std::printf("bench scene.%s.cpu_p95_ms %.2f ms\n", n, Percentile(l.cpuTimes, 0.95));
         std::printf("bench scene.%s.main_cpu_ms %.2f ms\n", n, Percentile(l.mainTimes, 0.5));
-        at60 += median <= 16.7;
+        at60 += median <= 16.7 && p95 <= 25;
         at30 += median <= 33 && p95 <= 45;
         if (p.cpuRatios.empty()) continue; // a row too short for a side-by-side frame
         double plainMedian = Percentile(p.times[1], 0.5), plainP95 = Percentile(p.times[1], 0.95);
@@ -269,11 +291,13 @@ int main(int argc, char** argv) {
         std::printf("bench scene.%s.diff_over4_pct %.4f %%\n", n, 100 * p.worstOver4);
         std::printf("bench scene.%s.plain_repeat_diff_mean_levels %.3f levels\n", n, p.repeatMean);
         std::printf("bench scene.%s.plain_repeat_diff_over4_pct %.4f %%\n", n, 100 * p.repeatOver4);
-        plainAt60 += plainMedian <= 16.7;
+        plainAt60 += plainMedian <= 16.7 && plainP95 <= 25;
         plainAt30 += plainMedian <= 33 && plainP95 <= 45;
     }
-    // Rows at 60 frames a second (median at most 16.7 ms), and rows at 30 with a steady tail (median at
-    // most 33 ms, 95th percentile at most 45 ms); the plain counts come from the side-by-side frames.
+    // Rows at 60 frames a second (median at most 16.7 ms, 95th percentile at most 25 ms), and rows at 30
+    // with a steady tail (median at most 33 ms, 95th percentile at most 45 ms), each on the row's worst
+    // pass: its slowest pass median and its slowest pass 95th percentile. The plain counts come from the
+    // side-by-side frames, which are drawn in one pass.
     std::printf("bench scenes.rows %zu count\n", order.size());
     std::printf("bench scenes.rows_at_60fps %d count\n", at60);
     std::printf("bench scenes.rows_at_30fps %d count\n", at30);
