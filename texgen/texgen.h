@@ -4,6 +4,8 @@
 // loading screen shown while it runs.
 #pragma once
 
+#include <vector>
+
 // --- Image record ------------------------------------------------------------
 // Pixel (x, y) starts at byte (y * 256 + x) * 4: red, green, blue, alpha. The
 // operations below assume 256 x 256 x 4 and use the constants, not the fields;
@@ -116,5 +118,12 @@ void DrawLoadingScreen(float progress);
 
 // Writes an 8-bit RGBA image as PNG; 1 on success, 0 with one line on stderr.
 int WritePng(const char* path, int width, int height, const unsigned char* rgba);
+// Encodes an 8-bit RGBA image into png (replacing what it held) as an 8-bit RGB PNG: neither the
+// textures nor a read-back frame carry a meaningful alpha. Rows run top down, or bottom up as
+// glReadPixels gives them. 1 on success. Each system has its own encoder (png_libpng.cpp, png_stb.cpp).
+int EncodePng(int width, int height, const unsigned char* rgba, int bottomUp,
+              std::vector<unsigned char>* png);
+// Writes an encoded PNG to path; 1 on success, 0 with one line on stderr.
+int WriteEncodedPng(const char* path, const std::vector<unsigned char>& png);
 // Generates the set in the current GL context and writes every slot and the height map as PNGs into dir.
 int DumpTextures(const char* dir);
