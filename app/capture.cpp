@@ -14,11 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -274,8 +277,47 @@ static long long WriteCaptureAudio(const AppOptions* options, long long fromFram
     return total;
 }
 
-// The drawing side of a capture: the offscreen window, the encoder, and the audio position the
-// frames have reached.
+// A drawn frame on its way out. Compressing a frame to PNG takes longer than drawing it, so frames leave
+// the drawing thread as soon as they are read back: other threads compress them and write them, and
+// feed the video encoder, while the next frames draw. Frames are written in their order, one at a
+// time, so a failure or an interrupt leaves the frames before it complete and nothing after them.
+enum SlotState {
+    SlotFree,
+    SlotFilling,  // the drawing thread reads a frame back into it
+    SlotDrawn,    // waiting for a thread to compress it
+    SlotEncoding, // being compressed
+    SlotEncoded   // waiting for its turn to be written
+};
+
+struct FrameSlot {
+    int state;
+    long long index;                   // the frame's number in the range
+    std::vector<unsigned char> pixels; // RGBA as glReadPixels gives them, bottom row first
+    std::vector<unsigned char> png;    // the PNG file's bytes, when frames are written
+    int encoded;                       // 1 when png holds the frame
+};
+
+enum WriteFailure { WriteOk, WriteFramesFailed, WriteEncoderFailed };
+
+// The frames in flight and the threads that write them. Slots are few, so drawing waits when the
+// writing falls behind.
+struct FrameWriter {
+    std::string framesDir;    // empty when no frames are written
+    PlatformProcess* encoder; // null when no video is made
+    int width, height;
+    std::mutex lock; // guards everything below
+    std::condition_variable changed;
+    std::vector<FrameSlot> slots;
+    long long nextToWrite;
+    int writing;  // 1 while a thread writes frame nextToWrite
+    int failure;  // the first write that failed; nothing is written after it
+    int stopping; // no more frames come
+    int dropping; // the frames not yet written are dropped: the capture stops short
+    std::vector<std::thread> threads;
+};
+
+// The drawing side of a capture: the offscreen window, the encoder, the audio position the frames have
+// reached, and the frames on their way out.
 struct FrameCapture {
     const AppOptions* options;
     long long fromFrame;
@@ -284,7 +326,7 @@ struct FrameCapture {
     PlatformProcess encoder;
     long long position;
     const ScheduleRow* lastRow; // the schedule row of the frame drawn last
-    std::vector<unsigned char> pixels, flipped;
+    FrameWriter writer;
 };
 
 // Opens the offscreen GL context and brings the piece to the first frame of the range, as a live run
@@ -310,19 +352,17 @@ static int OpenFrameCapture(FrameCapture* capture) {
     return 1;
 }
 
-// Writes one drawn frame as a PNG under its partial name, then renames it; 0 (with the message
-// shown) when it cannot.
-static int WriteFramePng(FrameCapture* capture, const std::string& framesDir, long long k) {
-    const AppOptions* options = capture->options;
-    // PNG rows run top down, GL's bottom up.
-    size_t rowBytes = (size_t)options->width * 4;
-    for (int y = 0; y < options->height; y++)
-        std::memcpy(capture->flipped.data() + (size_t)y * rowBytes,
-                    capture->pixels.data() + (size_t)(options->height - 1 - y) * rowBytes, rowBytes);
+// Writes one compressed frame under its partial name, then renames it; 0 (with the message shown)
+// when it cannot.
+static int WriteFramePng(const FrameWriter* writer, const FrameSlot* slot) {
     char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
-    std::string path = framesDir + name;
-    if (!WritePng(PartialName(path).c_str(), options->width, options->height, capture->flipped.data())) {
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", slot->index);
+    std::string path = writer->framesDir + name;
+    if (!slot->encoded) {
+        std::fprintf(stderr, "tolvarin: cannot write %s: the frame could not be compressed\n", path.c_str());
+        return 0;
+    }
+    if (!WriteEncodedPng(PartialName(path).c_str(), slot->png)) {
         std::remove(PartialName(path).c_str());
         return 0;
     }
@@ -334,8 +374,130 @@ static int WriteFramePng(FrameCapture* capture, const std::string& framesDir, lo
     return 1;
 }
 
+// Hands one frame to every output, PNG file first; a failed write says so on one line, except for
+// an encoder that stops taking frames once the capture was dropping them anyway (it was stopped).
+static int WriteFrame(FrameWriter* writer, const FrameSlot* slot) {
+    if (!writer->framesDir.empty() && !WriteFramePng(writer, slot)) return WriteFramesFailed;
+    if (writer->encoder != nullptr &&
+        !PlatformWriteProcess(writer->encoder, slot->pixels.data(), slot->pixels.size()))
+        return WriteEncoderFailed;
+    return WriteOk;
+}
+
+static FrameSlot* FindSlot(FrameWriter* writer, int state, long long index) {
+    for (FrameSlot& slot : writer->slots)
+        if (slot.state == state && (index < 0 || slot.index == index)) return &slot;
+    return nullptr;
+}
+
+// Writes the frames whose turn has come, unless another thread is writing; called with the lock held.
+static void WriteInOrder(FrameWriter* writer, std::unique_lock<std::mutex>* hold) {
+    while (!writer->writing) {
+        FrameSlot* slot = FindSlot(writer, SlotEncoded, writer->nextToWrite);
+        if (slot == nullptr) return;
+        writer->writing = 1;
+        int skip = writer->dropping || writer->failure != WriteOk;
+        hold->unlock();
+        int failure = skip ? WriteOk : WriteFrame(writer, slot);
+        hold->lock();
+        if (failure == WriteEncoderFailed && !writer->dropping)
+            std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
+        if (writer->failure == WriteOk) writer->failure = failure;
+        writer->writing = 0;
+        slot->state = SlotFree;
+        writer->nextToWrite++;
+        writer->changed.notify_all();
+    }
+}
+
+// A writing thread: takes the oldest drawn frame, compresses it when frames are written, and writes
+// what is due; ends once no more frames come and none is waiting.
+static void RunFrameWriter(FrameWriter* writer) {
+    std::unique_lock<std::mutex> hold(writer->lock);
+    for (;;) {
+        FrameSlot* slot = nullptr;
+        for (FrameSlot& candidate : writer->slots)
+            if (candidate.state == SlotDrawn && (slot == nullptr || candidate.index < slot->index))
+                slot = &candidate;
+        if (slot == nullptr) {
+            if (writer->stopping) return;
+            writer->changed.wait(hold);
+            continue;
+        }
+        slot->state = SlotEncoding;
+        slot->encoded = 0;
+        if (!writer->framesDir.empty() && !writer->dropping && writer->failure == WriteOk) {
+            hold.unlock();
+            slot->encoded = EncodePng(writer->width, writer->height, slot->pixels.data(), 1, &slot->png);
+            hold.lock();
+        }
+        slot->state = SlotEncoded;
+        WriteInOrder(writer, &hold);
+    }
+}
+
+// One thread per processor compresses PNG frames; a video alone needs one thread to feed the encoder.
+// Two slots more than threads keep every thread busy while the next frame draws.
+static void StartFrameWriter(FrameWriter* writer, const CaptureTargets& targets, PlatformProcess* encoder,
+                             int width, int height) {
+    writer->framesDir = targets.framesDir;
+    writer->encoder = encoder->input >= 0 ? encoder : nullptr;
+    writer->width = width;
+    writer->height = height;
+    writer->nextToWrite = 0;
+    writer->writing = writer->failure = writer->stopping = writer->dropping = 0;
+    int threads = 1;
+    if (!targets.framesDir.empty()) threads = std::clamp((int)std::thread::hardware_concurrency(), 1, 8);
+    writer->slots.resize((size_t)threads + 2);
+    for (FrameSlot& slot : writer->slots) {
+        slot.state = SlotFree;
+        slot.pixels.resize((size_t)width * height * 4);
+    }
+    for (int i = 0; i < threads; i++) writer->threads.emplace_back(RunFrameWriter, writer);
+}
+
+// A slot to read the next frame into, once one is free.
+static FrameSlot* TakeFreeSlot(FrameWriter* writer) {
+    std::unique_lock<std::mutex> hold(writer->lock);
+    FrameSlot* slot;
+    while ((slot = FindSlot(writer, SlotFree, -1)) == nullptr) writer->changed.wait(hold);
+    slot->state = SlotFilling;
+    return slot;
+}
+
+static void PassOnFrame(FrameWriter* writer, FrameSlot* slot, long long k) {
+    std::lock_guard<std::mutex> hold(writer->lock);
+    slot->index = k;
+    slot->state = SlotDrawn;
+    writer->changed.notify_all();
+}
+
+static int WriteFailed(FrameWriter* writer) {
+    std::lock_guard<std::mutex> hold(writer->lock);
+    return writer->failure;
+}
+
+// Waits for the threads; the frames still in flight are written, or dropped when the capture stops
+// short. The first failure, or WriteOk.
+static int FinishFrameWriter(FrameWriter* writer, int drop) {
+    {
+        std::lock_guard<std::mutex> hold(writer->lock);
+        writer->stopping = 1;
+        writer->dropping = drop;
+        writer->changed.notify_all();
+    }
+    // An encoder that is to get only part of the frames is stopped: first, as that also ends a write
+    // blocked on it, or once a write failed at the end.
+    if (drop && writer->encoder != nullptr) PlatformStopProcess(writer->encoder);
+    for (std::thread& thread : writer->threads) thread.join();
+    writer->threads.clear();
+    if (!drop && writer->failure != WriteOk && writer->encoder != nullptr)
+        PlatformStopProcess(writer->encoder);
+    return writer->failure;
+}
+
 // Frame k of the range: the live frames since the previous one replayed, this one drawn at its exact
-// audio position and read back.
+// audio position, read back and passed on to be written.
 static void DrawCaptureFrame(FrameCapture* capture, long long k) {
     const AppOptions* options = capture->options;
     long long at = CaptureFramePosition(capture->fromFrame, options->fps, k);
@@ -346,7 +508,9 @@ static void DrawCaptureFrame(FrameCapture* capture, long long k) {
     tickPosition = capture->position;
     DrawFrame();
     capture->lastRow = &FindScheduleRow(frameOrder);
-    glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, capture->pixels.data());
+    FrameSlot* slot = TakeFreeSlot(&capture->writer);
+    glReadPixels(0, 0, options->width, options->height, GL_RGBA, GL_UNSIGNED_BYTE, slot->pixels.data());
+    PassOnFrame(&capture->writer, slot, k);
     PlatformSwapBuffers();
 }
 
@@ -358,33 +522,26 @@ static int CaptureFrames(FrameCapture* capture, const CaptureTargets& targets, l
     capture->position = 0;
     PlatformSetTickSource(CaptureTickSource);
     CaptureAdvanceTo(&capture->position, capture->fromFrame, nullptr);
-    capture->pixels.resize((size_t)options->width * options->height * 4);
-    capture->flipped.resize(targets.framesDir.empty() ? 0 : capture->pixels.size());
+    StartFrameWriter(&capture->writer, targets, &capture->encoder, options->width, options->height);
     unsigned startTicks = RealTicks();
+    int stopped = 0;
     for (long long k = 0; k < total; k++) {
-        if (PlatformInterrupted()) return 0;
+        stopped = PlatformInterrupted() || WriteFailed(&capture->writer);
+        if (stopped) break;
         DrawCaptureFrame(capture, k);
-        if (!targets.framesDir.empty() && !WriteFramePng(capture, targets.framesDir, k)) {
-            *writeFailed = 1;
-            return 0;
-        }
-        if (capture->encoder.input >= 0 &&
-            !PlatformWriteProcess(&capture->encoder, capture->pixels.data(), capture->pixels.size())) {
-            std::fprintf(stderr, "\ntolvarin: ffmpeg stopped taking frames\n");
-            return 0;
-        }
         ShowProgress(k + 1, total, startTicks);
     }
-    return 1;
+    int failure = FinishFrameWriter(&capture->writer, stopped);
+    *writeFailed = failure == WriteFramesFailed;
+    return !stopped && failure == WriteOk;
 }
 
-// Stops the clock and the music, waits for the encoder (stopped at once when the capture failed) and
+// Stops the clock and the music, waits for the encoder (stopped already when the capture failed) and
 // closes the window; 0 when the capture failed or the encoder did.
 static int CloseFrameCapture(FrameCapture* capture, const CaptureTargets& targets, int ok) {
     PlatformSetTickSource(nullptr);
     MusicStop();
     if (capture->encoder.id > 0) {
-        if (!ok) PlatformStopProcess(&capture->encoder);
         if (!PlatformFinishProcess(&capture->encoder) && ok) {
             std::fprintf(stderr, "tolvarin: ffmpeg failed to write %s\n", targets.exportPath.c_str());
             ok = 0;
