@@ -1,5 +1,6 @@
 #include "app/capture.h"
 #include "tests/app/run_program.h"
+#include "tests/support/png_read.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,36 @@ TEST(Capture, OneFrameASecondDrawsWhatSixtyDraw) {
         fs::remove_all(slow);
         fs::remove_all(fast);
     }
+}
+
+// Ctrl+C while frames are being compressed: the frames written are whole and in order, with no partial
+// file beside them.
+TEST(Capture, InterruptedFramesLeaveWholeFramesInOrder) {
+    std::string dir = Scratch("cut-frames");
+    pid_t child = fork();
+    if (child == 0) {
+        execl(TLV_BUILD_DIR "/tolvarin", "tolvarin", "--frames", dir.c_str(), "--size", "160x120",
+              (char*)nullptr);
+        _exit(127);
+    }
+    // Some frames are written before the interrupt comes; the capture of the whole piece is far from done.
+    for (int tries = 0; tries < 6000 && !fs::exists(FramePath(dir, 2)); tries++) usleep(20000);
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+        files++;
+    }
+    EXPECT_GE(files, 3u);
+    for (size_t k = 0; k < files; k++) {
+        int width = 0, height = 0;
+        EXPECT_EQ(ReadPng(FramePath(dir, (long long)k), &width, &height).size(), 160u * 120u * 3u) << k;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Capture, InterruptedExportLeavesNoFile) {

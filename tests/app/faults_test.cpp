@@ -10,6 +10,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,17 @@ Outcome RunWithFault(const std::string& arguments, const std::string& setup = ""
                        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     fs::remove(errorsPath);
     return outcome;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FrameFile(const std::string& dir, long long k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06lld.png", k);
+    return dir + name;
 }
 
 int CountOf(const std::string& text, const std::string& part) {
@@ -111,6 +124,35 @@ TEST_F(Faults, UnwritableOutputsFailCleanlyAndLeaveNothing) {
     }
 }
 
+// Frames are compressed on several threads but written in order: when one cannot be written, the
+// frames before it are there, whole, and none after it, though later ones may be smaller and fit.
+TEST_F(Faults, FrameWriteFailingMidRunKeepsTheFramesBeforeIt) {
+    const std::string range = " --to 8 --fps 2 --size 160x120";
+    ASSERT_EQ(RunWithFault("--frames " + Path("free") + range).code, 0);
+    std::vector<std::uintmax_t> sizes;
+    for (int k = 0; fs::exists(FrameFile(Path("free"), k)); k++)
+        sizes.push_back(fs::file_size(FrameFile(Path("free"), k)));
+    // The smallest file-size limit (in the shell's 512-byte blocks) that the first frame fits under.
+    std::uintmax_t limit = (sizes[0] + 511) / 512 * 512;
+    size_t fitting = 0;
+    while (fitting < sizes.size() && sizes[fitting] <= limit) fitting++;
+    ASSERT_LT(fitting, sizes.size()) << "every frame of the range fits under the first frame's limit";
+    Outcome outcome = RunWithFault("--frames " + Path("cut") + range,
+                                   "ulimit -f " + std::to_string(limit / 512) + "; trap \"\" XFSZ;");
+    EXPECT_EQ(outcome.code, 2) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "tolvarin: cannot write " + FrameFile(Path("cut"), (long long)fitting) +
+                                  ".part: File too large\n");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(Path("cut"))) {
+        (void)entry;
+        files++;
+    }
+    EXPECT_EQ(files, fitting);
+    for (size_t k = 0; k < fitting; k++)
+        EXPECT_EQ(Slurp(FrameFile(Path("cut"), (long long)k)), Slurp(FrameFile(Path("free"), (long long)k)))
+            << k;
+}
+
 TEST_F(Faults, NoOffscreenContextLeavesNoAudio) {
     // The audio is written before the context is opened; a capture that cannot draw keeps none of it.
     Outcome outcome = RunWithFault("--frames " + Path("frames") + " --wav " + Path("piece.wav") +
@@ -124,16 +166,21 @@ TEST_F(Faults, NoOffscreenContextLeavesNoAudio) {
 }
 
 TEST_F(Faults, FfmpegThatDiesLeavesNoVideo) {
-    // An ffmpeg on the path that exits at once: the frames written to it go nowhere.
+    // An ffmpeg on the path that exits at once, or after part of the first frames (each 76,800 bytes,
+    // so the writes fail once the pipe is full): the frames written to it go nowhere.
+    const char* scripts[] = {"exit 1", "head -c 100000 >/dev/null; exit 1"};
     fs::create_directories(Path("bin"));
-    std::ofstream(Path("bin/ffmpeg")) << "#!/bin/sh\nexit 1\n";
-    fs::permissions(Path("bin/ffmpeg"), fs::perms::owner_all);
-    Outcome outcome = RunWithFault("--export " + Path("piece.mp4") + " --to 1 --fps 4 --size 64x48",
-                                   "PATH=" + Path("bin") + ":/usr/bin:/bin");
-    EXPECT_EQ(outcome.code, 1) << outcome.errors;
-    EXPECT_NE(outcome.errors.find("ffmpeg"), std::string::npos) << outcome.errors;
-    EXPECT_FALSE(fs::exists(Path("piece.mp4")));
-    EXPECT_FALSE(fs::exists(Path("piece.mp4.part")));
+    for (const char* script : scripts) {
+        std::ofstream(Path("bin/ffmpeg")) << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(Path("bin/ffmpeg"), fs::perms::owner_all);
+        Outcome outcome = RunWithFault("--export " + Path("piece.mp4") + " --to 1 --fps 4 --size 160x120",
+                                       "PATH=" + Path("bin") + ":/usr/bin:/bin");
+        EXPECT_EQ(outcome.code, 1) << script << "\n" << outcome.errors;
+        EXPECT_EQ(CountOf(outcome.errors, "ffmpeg"), 1) << script << "\n" << outcome.errors;
+        EXPECT_FALSE(fs::exists(Path("piece.mp4"))) << script;
+        EXPECT_FALSE(fs::exists(Path("piece.mp4.part"))) << script;
+        EXPECT_FALSE(fs::exists(Path("piece.mp4.part.wav"))) << script;
+    }
 }
 
 // The live run driven in this process, headless. Every paint reads the tick count, so a tick source
