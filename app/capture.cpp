@@ -377,8 +377,8 @@ static int WriteFramePng(const FrameWriter* writer, const FrameSlot* slot) {
     return 1;
 }
 
-// Hands one frame to every output, PNG file first; a failed write says so on one line, except for
-// an encoder that stops taking frames once the capture was dropping them anyway (it was stopped).
+// Hands one frame to every output, PNG file first; which of them failed (a PNG file's failure with
+// its message shown), or WriteOk.
 static int WriteFrame(FrameWriter* writer, const FrameSlot* slot) {
     if (!writer->framesDir.empty() && !WriteFramePng(writer, slot)) return WriteFramesFailed;
     if (writer->encoder != nullptr &&
@@ -394,6 +394,8 @@ static FrameSlot* FindSlot(FrameWriter* writer, int state, long long index) {
 }
 
 // Writes the frames whose turn has come, unless another thread is writing; called with the lock held.
+// An encoder that stops taking frames is reported here, unless the frames were being dropped: then it
+// was stopped on purpose.
 static void WriteInOrder(FrameWriter* writer, std::unique_lock<std::mutex>* hold) {
     while (!writer->writing) {
         FrameSlot* slot = FindSlot(writer, SlotEncoded, writer->nextToWrite);
