@@ -5,6 +5,7 @@
 #include "music/player.h"
 #include "music/song_data.h"
 #include "music/wav.h"
+#include "tools/loudness.h"
 
 #include <cerrno>
 #include <csignal>
@@ -93,47 +94,6 @@ static int WriteFile(const char* path, const unsigned char* bytes, size_t size) 
     int ok = fwrite(bytes, 1, size, file) == size;
     if (fclose(file) != 0) ok = 0;
     return ok;
-}
-
-// One second-order section, run in double precision (transposed direct form II).
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1, z2;
-};
-
-static double Filter(Biquad* f, double x) {
-    double y = f->b0 * x + f->z1;
-    f->z1 = f->b1 * x - f->a1 * y + f->z2;
-    f->z2 = f->b2 * x - f->a2 * y;
-    return y;
-}
-
-// The K weighting of ITU-R BS.1770, a high shelf (+4 dB above about 1.7 kHz, for the head) then a high pass
-// (about 38 Hz), derived for the rate from their analog prototypes: at 48 kHz they give the standard's own
-// coefficients, and at any rate the same curve.
-static void KWeighting(double rate, Biquad* shelf, Biquad* highPass) {
-    const double pi = 3.14159265358979323846;
-    double k = tan(pi * 1681.974450955533 / rate), q = 0.7071752369554196;
-    double vh = pow(10.0, 3.999843853973347 / 20.0), vb = pow(vh, 0.4996667741545416);
-    double a0 = 1.0 + k / q + k * k;
-    *shelf = Biquad{(vh + vb * k / q + k * k) / a0,
-                    2.0 * (k * k - vh) / a0,
-                    (vh - vb * k / q + k * k) / a0,
-                    2.0 * (k * k - 1.0) / a0,
-                    (1.0 - k / q + k * k) / a0,
-                    0,
-                    0};
-    k = tan(pi * 38.13547087602444 / rate);
-    q = 0.5003270373238773;
-    a0 = 1.0 + k / q + k * k;
-    *highPass = Biquad{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0, 0, 0};
-}
-
-// Ungated loudness: the K-weighted mean squares of the two sides summed; silence reads -200.
-static double Lufs(double weightedSquares, double frames) {
-    return frames > 0 && weightedSquares > 0
-               ? -0.691 + 10.0 * log10(weightedSquares / frames / (32768.0 * 32768.0))
-               : -200.0;
 }
 
 // The mix measured as it is heard, so that a change to a song can be compared section by section: a line

@@ -2,6 +2,7 @@
 // its order clock as xmrender prints it, and its level once mixed.
 #include "music/player.h"
 #include "music/song_data.h"
+#include "tools/loudness.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,117 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
     std::string list;
     for (const std::string& c : clashes) list += "\n  " + c;
     EXPECT_TRUE(clashes.empty()) << clashes.size() << " wrong notes:" << list;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Loudness through time: the song rendered as the demo plays it, each block's K-weighted energy kept
+// with the order it ends in, so that any stretch (an order, a range of orders, the loudest few seconds
+// of a range) can be measured afterwards.
+// ---------------------------------------------------------------------------------------------------
+
+struct LoudnessBlock {
+    int order, row;
+    double weighted; // K-weighted squares of both sides
+    int frames;
+    int peak;
+};
+
+// The whole run with only the channels of heard (a bit per channel; all when 0), rendered once per set.
+const std::vector<LoudnessBlock>& RenderLoudness(uint32_t heard = 0) {
+    static std::list<std::pair<uint32_t, std::vector<LoudnessBlock>>> renders; // references stay valid
+    for (const auto& r : renders)
+        if (r.first == heard) return r.second;
+    std::vector<LoudnessBlock> blocks;
+    Song* song = LoadEmbeddedSong();
+    if (!song) {
+        ADD_FAILURE() << songLoadError;
+        renders.push_back({heard, blocks});
+        return renders.back().second;
+    }
+    StartOfflineRender(song, 44100);
+    mutedChannels = heard ? ~heard : 0;
+    const int blockFrames = BlockFramesForRate(44100);
+    std::vector<short> pcm((size_t)blockFrames * 2);
+    Biquad shelf[2], highPass[2];
+    for (int side = 0; side < 2; side++) KWeighting(44100, &shelf[side], &highPass[side]);
+    PositionRecord record = {};
+    while (record.timeMs <= 267000 && blocks.size() < 300u * 44100 / blockFrames) {
+        record = RenderBlock(song, pcm.data());
+        double weighted = 0;
+        int peak = 0;
+        for (int i = 0; i < blockFrames * 2; i++) {
+            peak = std::max(peak, std::abs((int)pcm[i]));
+            double k = Filter(&highPass[i & 1], Filter(&shelf[i & 1], pcm[i]));
+            weighted += k * k;
+        }
+        blocks.push_back({record.order, record.row, weighted, blockFrames, peak});
+    }
+    mutedChannels = 0;
+    FreeSong(song);
+    renders.push_back({heard, blocks});
+    return renders.back().second;
+}
+
+// Loudness of the blocks from first up to (not including) end.
+double BlocksLufs(const std::vector<LoudnessBlock>& blocks, size_t first, size_t end) {
+    double weighted = 0, frames = 0;
+    for (size_t b = first; b < end && b < blocks.size(); b++)
+        weighted += blocks[b].weighted, frames += blocks[b].frames;
+    return Lufs(weighted, frames);
+}
+
+// The first block of an order and the block after the last one of a later order (the range [first, last]).
+std::pair<size_t, size_t> OrderBlocks(const std::vector<LoudnessBlock>& blocks, int first, int last) {
+    size_t begin = 0;
+    while (begin < blocks.size() && blocks[begin].order < first) begin++;
+    size_t end = begin;
+    while (end < blocks.size() && blocks[end].order >= first && blocks[end].order <= last) end++;
+    return {begin, end};
+}
+
+double OrdersLufs(const std::vector<LoudnessBlock>& blocks, int first, int last) {
+    auto range = OrderBlocks(blocks, first, last);
+    return BlocksLufs(blocks, range.first, range.second);
+}
+
+// The loudest stretch of seconds wholly inside orders first..last (the whole range when it is shorter).
+double LoudestLufs(const std::vector<LoudnessBlock>& blocks, int first, int last, double seconds) {
+    auto range = OrderBlocks(blocks, first, last);
+    size_t length = (size_t)std::lround(seconds * 44100 / BlockFramesForRate(44100));
+    if (range.second - range.first <= length) return BlocksLufs(blocks, range.first, range.second);
+    double loudest = -200;
+    for (size_t b = range.first; b + length <= range.second; b++)
+        loudest = std::max(loudest, BlocksLufs(blocks, b, b + length));
+    return loudest;
+}
+
+// The end is the peak of the piece: the loudest 3 s of the credits and the finale (orders 32-37) stand at
+// least 1 LU above the loudest 3 s before them (the swells of orders 8 and 20 among them); the finale's
+// grooves (35-36) carry the credits' level, 1 LU over the same patterns at orders 10-11; and its last
+// phrase (order 37), heard nowhere else, is the fullest pattern of the song, every channel playing, and
+// the loudest order up to there.
+TEST(EmbeddedSong, TheEndIsThePeakOfThePiece) {
+    SKIP_WITHOUT_SONG();
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    double before = LoudestLufs(mix, 0, 31, 3.0), end = LoudestLufs(mix, 32, 37, 3.0);
+    EXPECT_GT(end, before + 1.0) << "loudest 3 s: " << before << " LUFS before order 32, " << end << " after";
+    EXPECT_GT(OrdersLufs(mix, 35, 36), OrdersLufs(mix, 10, 11) + 1.0);
+    double last = OrdersLufs(mix, 37, 37);
+    for (int o = 0; o < 37; o++) EXPECT_GT(last, OrdersLufs(mix, o, o)) << "order " << o;
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const Pattern& pattern = song->patterns[song->orderTable[37]];
+    int playing = 0;
+    for (int c = 0; c < song->channelCount; c++) {
+        bool strikes = false;
+        for (int r = 0; r < pattern.rows; r++) {
+            int note = pattern.cells[r * song->channelCount + c].note;
+            strikes |= note >= 1 && note <= 96;
+        }
+        playing += strikes;
+    }
+    FreeSong(song);
+    EXPECT_EQ(playing, 12) << "channels playing in order 37";
 }
 
 } // namespace

@@ -128,9 +128,11 @@ void Effect(XmPattern& p, int channel, int row, int effect, int parameter) {
 }
 
 // The level of a whole section, as global volume at row 0 (the hats' effect column carries it). The two
-// theme patterns and the climb set none: they take the level of what leads into them, so the same notes
-// sound as a first statement after the bridge and as the height of the piece after the breakdown's swell.
-const int Normal = 0x34, Breakdown = 0x28, Height = 0x3C;
+// theme patterns, the climb, the wheel's grooves and the finale's last phrase set none: they take the level
+// of what leads into them, so the same notes sound as a first statement after the bridge and as the height
+// of the piece after the breakdown's swell, which carries on through the credits to the end. The swells
+// before that stay a step under the normal level, so that the end is the loudest the piece gets.
+const int Normal = 0x34, Breakdown = 0x28, Swelling = 0x30, Height = 0x40;
 void Level(XmPattern& p, int level) {
     Effect(p, ChHats, 0, 0x10, level);
 }
@@ -266,7 +268,7 @@ XmPattern Space() {
     // The last bar swells into what follows: the band comes back up past its normal level, so that
     // after the breakdown the theme arrives at the height of the piece.
     // Global volume slides five steps a row at speed 6.
-    for (int r = 63 - (Height - Breakdown) / 5; r < 63; r++) Effect(p, ChHats, r, 17, 0x10);
+    for (int r = 63 - (Height - Breakdown + 4) / 5; r < 63; r++) Effect(p, ChHats, r, 17, 0x10);
     return p;
 }
 
@@ -274,7 +276,7 @@ XmPattern Space() {
 
 XmPattern Swell() {
     XmPattern p = NewPattern(52);
-    Level(p, Normal);
+    Level(p, Swelling);
     auto chords = ParseProgression("Dm7:16 F:16 G:16 E:4");
     // A step louder every row; each chord starts where the slide has brought the one before.
     WriteChords(Pads(p), 0, InsStrings, chords, N("C5"), 0);
@@ -321,7 +323,6 @@ XmPattern Tower() {
 
 XmPattern WheelA() {
     XmPattern p = NewPattern(52);
-    Level(p, Normal);
     auto chords = ParseProgression("Am:16 Fmaj7:16 G:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... y...y...y...y... x............... Tmtt");
@@ -338,7 +339,6 @@ XmPattern WheelA() {
 
 XmPattern WheelB() {
     XmPattern p = NewPattern(52);
-    Level(p, Normal);
     auto chords = ParseProgression("Dm7:16 Am:16 Bbmaj7:16 E7:4");
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
@@ -551,10 +551,10 @@ XmPattern Walker() {
 }
 
 // ----- The finale's last phrase: broad, in half time, slowing down into the fills (order 37) -----
+// The fullest pattern of the piece, every channel playing, at the level the credits brought.
 
 XmPattern FinaleEnd() {
     XmPattern p = NewPattern(52);
-    Level(p, Normal);
     // One beat of sixteenths, then eighth-note rows (speed 12), then a ritardando on the last four rows:
     // 4 x 6 + 44 x 12 + 14 + 15 + 17 + 19 = 617 ticks, which puts the fills exactly where the pictures want.
     Effect(p, ChKick, 4, 0xF, 12);
@@ -569,12 +569,14 @@ XmPattern FinaleEnd() {
     Hits(p, ChKick, 4, Bars("K...K...", 5) + "K.K." + "K...");
     Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
     auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
-    WriteChords(ThinPads(p), 4, InsStrings, chords, N("A4"), 32);
+    WriteChords(Pads(p), 4, InsStrings, chords, N("A4"), 40);
     WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("B1"), "R.8.", 0);
+    WriteArpeggio(On(p, ChArp), 4, 48, InsPluck, chords, N("A3"), "0 1 2 3", 1, 24);
+    Line(p, ChAnswer, InsFlute, 4, "C6:8/34 A5:8 | G5:8 B5:8 | C6:8 A5:4 G#5:4");
     Line(p, ChLead, InsSawLead, 4,
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
-    Line(p, ChColour, InsChoir, 4, "A5:16/34 G5:16 A5:12 G#5:4");
+    Line(p, ChColour, InsChoir, 4, "A5:16/40 G5:16 A5:12 G#5:4");
     return p;
 }
 
