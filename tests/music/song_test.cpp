@@ -544,4 +544,27 @@ TEST(EmbeddedSong, TheEndIsThePeakOfThePiece) {
     EXPECT_EQ(playing, 12) << "channels playing in order 37";
 }
 
+// The fills (orders 38-42) are one pattern played five times, and each time it is heard at least 0.5 LU
+// louder than the time before: the pattern sets no global volume at its start but slides it up, so the
+// level it ends on carries into its next repeat.
+TEST(EmbeddedSong, EachRepeatOfTheFillBuildsOnTheOneBefore) {
+    SKIP_WITHOUT_SONG();
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    for (int o = 39; o <= 42; o++)
+        EXPECT_GT(OrdersLufs(mix, o, o), OrdersLufs(mix, o - 1, o - 1) + 0.5) << "order " << o;
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const Pattern& fill = song->patterns[song->orderTable[38]];
+    bool resets = false, rises = false;
+    for (int i = 0; i < fill.rows * song->channelCount; i++) {
+        const PatternCell& cell = fill.cells[i];
+        resets |= i < song->channelCount && cell.effect == 0x10;
+        rises |= cell.effect == 0x11 && cell.parameter >= 0x10;
+    }
+    for (int o = 39; o <= 42; o++) EXPECT_EQ(song->orderTable[o], song->orderTable[38]) << "order " << o;
+    FreeSong(song);
+    EXPECT_FALSE(resets) << "a global volume at row 0 would start every repeat at one level";
+    EXPECT_TRUE(rises);
+}
+
 } // namespace

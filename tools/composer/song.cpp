@@ -577,6 +577,9 @@ XmPattern FinaleEnd() {
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
     Line(p, ChColour, InsChoir, 4, "A5:16/40 G5:16 A5:12 G#5:4");
+    // After the last crash the band drops back (global volume down a step a tick over two slow rows, from
+    // the full 64 to 34), so that the fills have room to build.
+    for (int r = 49; r <= 50; r++) Effect(p, ChHats, r, 17, 0x01);
     return p;
 }
 
@@ -584,8 +587,11 @@ XmPattern FinaleEnd() {
 
 XmPattern Fill() {
     XmPattern p = NewPattern(12);
-    Level(p, Normal);
+    // No level of its own: each repeat starts where the one before left the global volume and slides it
+    // six steps further up (three a row at speed 4), so the five build from 34 to the full 64.
     Effect(p, ChKick, 0, 0xF, 4);
+    Effect(p, ChHats, 3, 17, 0x10);
+    Effect(p, ChHats, 9, 17, 0x10);
     Hits(p, ChKick, 0, "K.....k..k..");
     Hits(p, ChSnare, 0, "..SgSsgS.SSS");
     Hits(p, ChPerc, 0, "uTTmmtt.uTmt");
