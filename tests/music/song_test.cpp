@@ -567,4 +567,20 @@ TEST(EmbeddedSong, EachRepeatOfTheFillBuildsOnTheOneBefore) {
     EXPECT_TRUE(rises);
 }
 
+// The opening is a quiet statement, at least 4 LU under the main theme (orders 4-6); when the drums come
+// in at order 2 the music lifts: no second of it up to 15 s is quieter than the opening.
+TEST(EmbeddedSong, TheOpeningIsQuietAndTheDrumsLiftIt) {
+    SKIP_WITHOUT_SONG();
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    double opening = OrdersLufs(mix, 0, 1);
+    EXPECT_LT(opening, OrdersLufs(mix, 4, 6) - 4.0);
+    const double blockSeconds = BlockFramesForRate(44100) / 44100.0;
+    size_t second = (size_t)std::lround(1.0 / blockSeconds), until = (size_t)(15.0 / blockSeconds);
+    double quietest = 0;
+    size_t at = 0;
+    for (size_t b = OrderBlocks(mix, 2, 2).first; b + second <= until; b++)
+        if (BlocksLufs(mix, b, b + second) < quietest) quietest = BlocksLufs(mix, b, b + second), at = b;
+    EXPECT_GE(quietest, opening) << "the second from " << at * blockSeconds << " s";
+}
+
 } // namespace

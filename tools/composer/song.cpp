@@ -158,11 +158,11 @@ XmPattern Intro() {
     // The song loops back here after the slow ending, so the tempo is set again.
     Effect(p, ChKick, 0, 0xF, 6);
     Effect(p, ChSnare, 0, 0xF, 132);
-    // The whole mix a little under full scale, so that the loudest grooves keep their headroom.
-    Level(p, Normal);
+    // A quiet statement, well under the band that follows, so that the drums' entry lifts the music.
+    Level(p, Breakdown);
     WriteChords(Pads(p), 0, InsWarmPad, ParseProgression("Am:16 Fmaj7:16"), N("C5"), 30);
     Line(p, ChColour, InsDrone, 0, "A2:32/32");
-    Line(p, ChAnswer, InsBell, 0, "E5:2/48 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/44 G5:2 E5:4 C5:2/34 D5:2");
+    Line(p, ChAnswer, InsBell, 0, "E5:2/40 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6/36 G5:2 E5:4 C5:2/30 D5:2");
     LineAt(p, ChLead, InsBell, 3, 16, "E5:2 A5:2 B5:2 C6:4 B5:2 G5:2 E5:2 | A5:6 G5:2 E5:4 C5:1");
     Line(p, ChPerc, InsWind, 0, "A4:32/18");
     return p;
@@ -176,7 +176,9 @@ XmPattern Build() {
     auto chords = ParseProgression("Am:16 Fmaj7:16 C:16 G:16 Am:16 F:8 G:8");
     WriteChords(Pads(p), 0, InsWarmPad, chords, N("C5"), 28);
     Hits(p, ChPerc, 0, "x");
-    Hits(p, ChKick, 0, Bars("q...q...q...q...", 2) + Bars("k...k...k...k...", 3) + "k...k...k...kkkk");
+    Hits(p, ChKick, 0,
+         "q...q...q...q... K...K...K...K.K." + Bars("k...k...k...k...", 3) + "k...k...k...kkkk");
+    Hits(p, ChHats, 16, "....i.......i.i.");
     Hits(p, ChHats, 32, Bars("i.h.i.h.i.h.i.h.", 2) + Bars("h.o.h.o.h.o.h.o.", 1) + "hiohhiohhiohHHHH");
     Hits(p, ChSnare, 64, "....c.......c... ....c...c.s.sSSS");
     WriteBass(On(p, ChBass), 0, InsSubBass, ParseProgression("Am:16 F:16"), N("E1"), "R...............", 0);
