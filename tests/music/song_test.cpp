@@ -583,4 +583,82 @@ TEST(EmbeddedSong, TheOpeningIsQuietAndTheDrumsLiftIt) {
     EXPECT_GE(quietest, opening) << "the second from " << at * blockSeconds << " s";
 }
 
+// The orders where kick, bass and lead all play: the kick's instrument on channel 0, notes on the bass
+// (channel 4) and on the lead (channel 9).
+std::vector<int> FullBandOrders(const Song* song) {
+    std::vector<int> orders;
+    for (int o = 0; o < song->songLength && o <= 43; o++) {
+        const Pattern& pattern = song->patterns[song->orderTable[o]];
+        bool kick = false, bass = false, lead = false;
+        for (int r = 0; r < pattern.rows; r++) {
+            const PatternCell* row = &pattern.cells[r * song->channelCount];
+            kick |= row[0].note >= 1 && row[0].note <= 96 && row[0].instrument == 1;
+            bass |= row[4].note >= 1 && row[4].note <= 96;
+            lead |= row[9].note >= 1 && row[9].note <= 96;
+        }
+        if (kick && bass && lead) orders.push_back(o);
+    }
+    return orders;
+}
+
+// The lead sits in the band, not on top of it: in every order where kick, bass and lead all play, the
+// lead alone (channel 9, with every channel's commands still running) measures at least 6 LU under the
+// whole mix.
+TEST(EmbeddedSong, TheLeadSitsInTheBand) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    std::vector<int> orders = FullBandOrders(song);
+    FreeSong(song);
+    EXPECT_GE(orders.size(), 20u);
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    const std::vector<LoudnessBlock>& lead = RenderLoudness(1u << 9);
+    for (int o : orders) {
+        double against = OrdersLufs(lead, o, o) - OrdersLufs(mix, o, o);
+        EXPECT_LE(against, -6.0) << "order " << o;
+    }
+}
+// The lead is phrased: of its notes that last two rows or more in the full-band orders' patterns, at least a
+// quarter slide into their pitch (tone portamento), sway (vibrato) or stand out (a volume above the line's
+// usual one in that pattern), and each of the three is used.
+TEST(EmbeddedSong, TheLeadSlidesSwaysAndAccents) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channelCount = song->channelCount, lead = 9;
+    std::vector<bool> counted(song->patternCount, false);
+    int notes = 0, shaped = 0, slides = 0, sways = 0, accents = 0;
+    for (int o : FullBandOrders(song)) {
+        int p = song->orderTable[o];
+        if (counted[p]) continue;
+        counted[p] = true;
+        const Pattern& pattern = song->patterns[p];
+        auto cell = [&](int r) { return pattern.cells[r * channelCount + lead]; };
+        std::vector<int> volumes(0x51, 0);
+        for (int r = 0; r < pattern.rows; r++)
+            if (cell(r).note >= 1 && cell(r).note <= 96 && cell(r).volume >= 0x10 && cell(r).volume <= 0x50)
+                volumes[cell(r).volume]++;
+        int usual = (int)(std::max_element(volumes.begin(), volumes.end()) - volumes.begin());
+        for (int r = 0; r < pattern.rows; r++) {
+            PatternCell c = cell(r);
+            if (c.note < 1 || c.note > 96) continue;
+            int end = r + 1;
+            while (end < pattern.rows && !cell(end).note) end++;
+            if (end - r < 2) continue;
+            bool slide = c.effect == 3 || c.effect == 5 || (c.volume & 0xF0) == 0xF0;
+            bool sway = false;
+            for (int v = r; v < end; v++)
+                sway |= cell(v).effect == 4 || cell(v).effect == 6 || (cell(v).volume & 0xF0) == 0xB0;
+            bool accent = c.volume >= 0x10 && c.volume <= 0x50 && c.volume > usual;
+            notes++;
+            shaped += slide || sway || accent;
+            slides += slide, sways += sway, accents += accent;
+        }
+    }
+    FreeSong(song);
+    EXPECT_GE(shaped * 4, notes) << shaped << " of " << notes << " notes";
+    EXPECT_GT(slides, 0);
+    EXPECT_GT(sways, 0);
+    EXPECT_GT(accents, 0);
+}
 } // namespace

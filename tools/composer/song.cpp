@@ -8,6 +8,7 @@
 // every scene starts, so only the patterns that play after order 36 change speed or tempo.
 #include "tools/composer/composer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -205,7 +206,7 @@ XmPattern Bridge() {
     Ramp(p, ChSnare, InsSnare, N("C4"), 32, 48, 14, 56, true);
     Hits(p, ChHats, 0, Bars("h.i.h.i.h.i.h.i.", 2) + "hihihihiHiHiHHHH");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.....R.R.....8.", 0);
-    Line(p, ChLead, InsFlute, 0, "D5:8/46 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
+    Line(p, ChLead, InsFlute, 0, "D5:8/38 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
     WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
     Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
     return p;
@@ -216,9 +217,9 @@ XmPattern Bridge() {
 // moves under it in long notes, and a crash marks each phrase.
 
 const char* ThemeA =
-    "A5:3/46 C6:1 E6:4 D6:2 C6:2 B5:2 C6:2 | A5:6 G5:2 A5:4 C6:4 | E6:6 D6:2 D6:4 B5:2 G5:2 | "
+    "A5:3/22 C6:1 E6:4 D6:2 C6:2 B5:2 C6:2 | A5:6 G5:2 A5:4 C6:4 | E6:6 D6:2 D6:4 B5:2 G5:2 | "
     "G#5:2 B5:2";
-const char* ThemeB = "C6:4/46 F6:4 E6:2 D6:2 C6:4 | B5:4 D6:4 G6:6 F6:2 | E6:4 D6:2 C6:2 B5:2 C6:2 A5:4 | "
+const char* ThemeB = "C6:4/22 F6:4 E6:2 D6:2 C6:4 | B5:4 D6:4 G6:6 F6:2 | E6:4 D6:2 C6:2 B5:2 C6:2 A5:4 | "
                      "B5:2 G#5:2";
 
 void FullGroove(XmPattern& p, int bars) {
@@ -233,8 +234,8 @@ XmPattern ThemeAPattern() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... x............... x............... T.m.");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
-    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 24);
-    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 1", 2, 20);
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 30);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 1", 2, 26);
     Line(p, ChLead, InsPulseLead, 0, ThemeA);
     Line(p, ChAnswer, InsFlute, 0, "C5:12/32 E5:4 | F5:8 E5:4 C5:4 | E5:8 D5:8 | E5:2 r:2");
     return p;
@@ -246,8 +247,8 @@ XmPattern ThemeBPattern() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "x............... x............... x.......y...T.mt");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.RR.R8.R.RR.R5.", 0);
-    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 24);
-    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 3", 2, 20);
+    WriteChords(ThinPads(p), 0, InsWarmPad, chords, N("A4"), 30);
+    WriteArpeggio(On(p, ChArp), 0, 52, InsPluck, chords, N("A3"), "0 1 2 3", 2, 26);
     Line(p, ChLead, InsPulseLead, 0, ThemeB);
     Line(p, ChAnswer, InsFlute, 0, "A5:8/32 F5:8 | G5:8 D5:8 | E5:4 G5:4 A5:4 E5:4 | D5:2 r:2");
     return p;
@@ -314,7 +315,7 @@ XmPattern Tower() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.RR.R8RR.R.R8.R", 0);
     WriteChordHits(ThinPads(p), 0, InsBrass, chords, N("C5"), "..x^..x^..x^.x^.", 22);
     Line(p, ChLead, InsSawLead, 0,
-         "A4:2/46 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
+         "A4:2/36 A5:2 .:2 G5:2 E5:2 .:2 D5:2 E5:2 | C5:2 G5:2 .:2 E5:2 C5:2 .:2 B4:2 C5:2 | "
          "D5:2 A5:2 .:2 F#5:2 D5:2 .:2 C5:2 D5:2 | C5:4 A4:4 B4:4 G#4:4");
     Line(p, ChColour, InsChoir, 0, "E5:16/24 E5:16 F#5:16 E5:16");
     WriteArpeggio(On(p, ChArp), 0, 64, InsPluck, chords, N("A3"), "0 2 1 3", 2, 18);
@@ -331,7 +332,7 @@ XmPattern WheelA() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
     WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x.^.x.", 20);
     Line(p, ChLead, InsPulseLead, 0,
-         "E5:2/46 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
+         "E5:2/26 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | "
          "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
     LineAt(p, ChAnswer, InsPulseLead, 3, 14,
            "E5:2 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | D5:2 E5:2 G5:4 B5:4 D6:1");
@@ -347,7 +348,7 @@ XmPattern WheelB() {
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
     WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x..x.x", 20);
     Line(p, ChLead, InsPulseLead, 0,
-         "F5:2/46 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
+         "F5:2/26 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
          "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
     Line(p, ChAnswer, InsBell, 0, "D6:16/20 C6:16 D6:16 E6:4");
     Line(p, ChColour, InsStrings, 0, "F4:16/22 E4:16 F4:16 G#4:4");
@@ -368,7 +369,7 @@ XmPattern Climb() {
     WriteChords(ThinPads(p), 0, InsStrings, chords, N("A4"), 30);
     // Each step of the line slides up into the next chord.
     Line(p, ChLead, InsSawLead, 0,
-         "C5:6/46 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
+         "C5:6/38 D5:2!308 | D5:6 E5:2!308 | E5:6 F5:2!308 | F5:6 G5:2!308 | G5:6 A5:2!308 | "
          "A5:6 B5:2!308 | B5:8~446");
     WriteArpeggio(On(p, ChArp), 0, 56, InsArp, chords, N("F4"), "0 1 2 3", 1, 18);
     Ramp(p, ChColour, InsWind, N("A4"), 24, 56, 6, 30, false);
@@ -442,7 +443,7 @@ XmPattern BubblesRising() {
          "F4:4~047 . G4:4~047 .");
     WriteArpeggio(On(p, ChArp), 0, 64, InsMarimba, chords, N("C5"), "0 1 2 3 2 1", 1, 26);
     Line(p, ChLead, InsPulseLead, 0,
-         "G5:2/44 C6:2 . E6:2 D6:2 C6:2 G5:4 | B5:2 D6:2 . G6:2 F6:2 D6:2 B5:4 | "
+         "G5:2/22 C6:2 . E6:2 D6:2 C6:2 G5:4 | B5:2 D6:2 . G6:2 F6:2 D6:2 B5:4 | "
          "C6:2 E6:2 . A6:2 G6:2 E6:2 C6:4 | A5:4 C6:4 B5:4 D6:4");
     Bubbles(p, 0, "C5 E5 G5 C6 B4 D5 G5 B5 A4 C5 E5 A5 F4 A4 G4 B4", 4);
     return p;
@@ -461,7 +462,7 @@ XmPattern BubblesTumbling() {
     // Falling lines: the first note of each bar drops by portamento; the blips below fall after it, each
     // slide after the first taking its speed from the porta-down memory.
     Line(p, ChLead, InsPulseLead, 0,
-         "C6:4/44~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
+         "C6:4/30~206 A5:4 F5:4 C5:4 | B5:4~206 G5:4 E5:4 B4:4 | A5:4~206 F5:4 D5:4 A4:4 | G4:4");
     WriteArpeggio(On(p, ChArp), 0, 52, InsMarimba, chords, N("C5"), "3 2 1 0", 1, 26);
     Line(p, ChColour, InsBubble, 0,
          "C6:2/30~210 . F5:2~200 . A5:2~200 . C5:2~200 . B5:2~200 . G5:2~200 . E5:2~200 . B4:2~200 . "
@@ -505,7 +506,7 @@ XmPattern HallB() {
     WriteChordHits(ThinPads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
     Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:18");
     Line(p, ChLead, InsSawLead, 0,
-         "D5:4/44 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
+         "D5:4/36 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
     LineAt(p, ChAnswer, InsSawLead, 3, 14,
            "D5:4 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:7");
     return p;
@@ -524,7 +525,7 @@ XmPattern HallC() {
     WriteChords(ThinPads(p), 0, InsStrings, chords, N("A4"), 28);
     Line(p, ChColour, InsChoir, 64, "A5:16/28 Bb5:16 G#5:16");
     Line(p, ChLead, InsSawLead, 0,
-         "A5:6/44 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
+         "A5:6/32 G5:2 F5:4 E5:4 | F5:6 E5:2 D5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | B5:12 G#5:4 | "
          "C6:6 B5:2 A5:4 E5:4 | F5:6 G5:2 Bb5:4 D6:4 | G#5:16~446");
     Line(p, ChArp, InsBell, 64, "E6:16/22 F6:16 E6:16");
     return p;
@@ -546,7 +547,7 @@ XmPattern Walker() {
          "A1:4/44 C2:4 E2:4 C#2:4 | D2:4 F#2:4 A2:4 F#2:4 | G2:4 B2:4 A2:4 F#2:4 | E2:4 G#2:4 D2:4 G#1:4");
     WriteChordHits(Pads(p), 0, InsElectricPiano, chords, N("C5"), "^.x.....x..x....", 28);
     Line(p, ChLead, InsFlute, 0,
-         "E5:2/46 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 B5:4 | "
+         "E5:2/30 G5:2 A5:4 C6:4 B5:4 | A5:2 F#5:2 E5:4 D5:8 | B4:2 D5:2 F#5:4 A5:4 B5:4 | "
          "G#5:4 E5:4 D5:4 B4:4");
     Line(p, ChAnswer, InsMarimba, 8, "E5:2/24 D5:2 C5:4 .:8 C5:2 B4:2 A4:4 .:16 B4:2 A4:2 G#4:4 .:8");
     return p;
@@ -658,6 +659,41 @@ void PlaceChannels(XmPattern& p) {
         }
 }
 
+// The lead played as a player would shape it, on the sustaining leads (saw, pulse, flute) wherever the
+// effect column is free: a held note (four rows or more) reached by a step of a tone or less slides into
+// its pitch, a held note sways with a vibrato from its second row, and a note of two rows or more that
+// falls on a half bar is accented above the line's dynamic.
+void Phrase(XmPattern& p) {
+    auto at = [&](int r) { return &p.cells[r * ChannelCount + ChLead]; };
+    auto free = [](const XmCell* c) { return !c->effect && !c->parameter; };
+    int previous = 0;
+    for (int r = 0; r < p.rows; r++) {
+        XmCell* cell = at(r);
+        if (!cell->note) continue;
+        int note = cell->note;
+        int end = r + 1;
+        while (end < p.rows && !at(end)->note) end++;
+        bool lead = cell->instrument == InsSawLead || cell->instrument == InsPulseLead ||
+                    cell->instrument == InsFlute;
+        if (note > 96 || !lead) {
+            previous = note <= 96 && lead ? note : 0;
+            continue;
+        }
+        int rows = end - r;
+        int step = previous ? std::abs(note - previous) : 0;
+        if (rows >= 4 && step >= 1 && step <= 2 && free(cell) && end > r + 1) {
+            cell->effect = 3, cell->parameter = 0x08; // half a semitone a tick: a row's scoop
+            cell->instrument = 0;
+        }
+        if (rows >= 4)
+            for (int v = r + 1; v < end; v++)
+                if (free(at(v))) at(v)->effect = 4, at(v)->parameter = 0x43;
+        if (rows >= 2 && r % 8 == 0 && cell->volume >= 0x10 && cell->volume <= 0x50)
+            cell->volume = std::min(cell->volume + 8, 0x50);
+        previous = note;
+    }
+}
+
 // A pattern plays after different patterns in different orders, so every channel it does not start at
 // row 0 is keyed off there: no note written over one pattern's chords hangs over the next one's. The
 // kick, snare and hat channels are left alone; their samples end by themselves within a beat.
@@ -717,6 +753,7 @@ XmModule ComposeSong() {
         0,  0,  1,  2,  3,  4, 3, // and round again
     };
     for (XmPattern& p : song.patterns) {
+        Phrase(p);
         ReleaseUnstarted(p);
         PlaceChannels(p);
     }
