@@ -436,50 +436,100 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
 // ---------------------------------------------------------------------------------------------------
 // Loudness through time: the song rendered as the demo plays it, each block's K-weighted energy kept
 // with the order it ends in, so that any stretch (an order, a range of orders, the loudest few seconds
-// of a range) can be measured afterwards.
+// of a range) can be measured afterwards; and, millisecond by millisecond, its energy in the band where
+// the ear hears a drum's crack (1-5 kHz), with the frame at which each row starts.
 // ---------------------------------------------------------------------------------------------------
 
 struct LoudnessBlock {
     int order, row;
     double weighted; // K-weighted squares of both sides
     int frames;
-    int peak;
 };
 
+struct RowStart {
+    int order, row;
+    int64_t frame;
+};
+
+struct SongRender {
+    std::vector<LoudnessBlock> blocks;
+    std::vector<double> crack; // 1-5 kHz squares of both sides, per BinFrames frames
+    std::vector<RowStart> rows;
+};
+const int BinFrames = 44;
+
+// Where the ticks fall in the rendered frames, kept by the tick handler.
+struct TickLog {
+    int64_t tickStart;
+    int lastTickFrames;
+    std::vector<RowStart>* rows;
+} tickLog;
+
+int LogRowTicks(Song* song) {
+    tickLog.tickStart += tickLog.lastTickFrames;
+    bool rowTick = song->tick == 0;
+    int ticks = SongTick(song);
+    if (rowTick) tickLog.rows->push_back({song->order, song->row, tickLog.tickStart});
+    tickLog.lastTickFrames = song->samplesPerTick > 0 ? song->samplesPerTick : 1;
+    return ticks;
+}
+
+// Second-order high and low passes (Butterworth, bilinear transform) at a corner frequency.
+Biquad Pass(double hz, bool high) {
+    const double pi = 3.14159265358979323846;
+    double w = 2.0 * pi * hz / 44100.0, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    double a0 = 1.0 + alpha, side = high ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0;
+    return Biquad{side / a0, (high ? -2.0 : 2.0) * side / a0, side / a0, -2.0 * c / a0, (1.0 - alpha) / a0, 0,
+                  0};
+}
+
 // The whole run with only the channels of heard (a bit per channel; all when 0), rendered once per set.
-const std::vector<LoudnessBlock>& RenderLoudness(uint32_t heard = 0) {
-    static std::list<std::pair<uint32_t, std::vector<LoudnessBlock>>> renders; // references stay valid
+const SongRender& RenderSong(uint32_t heard = 0) {
+    static std::list<std::pair<uint32_t, SongRender>> renders; // references stay valid
     for (const auto& r : renders)
         if (r.first == heard) return r.second;
-    std::vector<LoudnessBlock> blocks;
+    renders.push_back({heard, SongRender{}});
+    SongRender& render = renders.back().second;
     Song* song = LoadEmbeddedSong();
     if (!song) {
         ADD_FAILURE() << songLoadError;
-        renders.push_back({heard, blocks});
-        return renders.back().second;
+        return render;
     }
     StartOfflineRender(song, 44100);
     mutedChannels = heard ? ~heard : 0;
+    tickLog = TickLog{0, 0, &render.rows};
+    song->tickHandler = LogRowTicks;
     const int blockFrames = BlockFramesForRate(44100);
     std::vector<short> pcm((size_t)blockFrames * 2);
-    Biquad shelf[2], highPass[2];
-    for (int side = 0; side < 2; side++) KWeighting(44100, &shelf[side], &highPass[side]);
+    Biquad shelf[2], highPass[2], bandLow[2], bandHigh[2];
+    for (int side = 0; side < 2; side++) {
+        KWeighting(44100, &shelf[side], &highPass[side]);
+        bandLow[side] = Pass(1000.0, true);
+        bandHigh[side] = Pass(5000.0, false);
+    }
     PositionRecord record = {};
-    while (record.timeMs <= 267000 && blocks.size() < 300u * 44100 / blockFrames) {
+    int64_t frame = 0;
+    double crack = 0;
+    while (record.timeMs <= 267000 && frame < 300 * 44100) {
         record = RenderBlock(song, pcm.data());
         double weighted = 0;
-        int peak = 0;
         for (int i = 0; i < blockFrames * 2; i++) {
-            peak = std::max(peak, std::abs((int)pcm[i]));
             double k = Filter(&highPass[i & 1], Filter(&shelf[i & 1], pcm[i]));
             weighted += k * k;
+            double b = Filter(&bandHigh[i & 1], Filter(&bandLow[i & 1], pcm[i]));
+            crack += b * b;
+            if ((i & 1) && (frame + i / 2 + 1) % BinFrames == 0) render.crack.push_back(crack), crack = 0;
         }
-        blocks.push_back({record.order, record.row, weighted, blockFrames, peak});
+        frame += blockFrames;
+        render.blocks.push_back({record.order, record.row, weighted, blockFrames});
     }
     mutedChannels = 0;
     FreeSong(song);
-    renders.push_back({heard, blocks});
-    return renders.back().second;
+    return render;
+}
+
+const std::vector<LoudnessBlock>& RenderLoudness(uint32_t heard = 0) {
+    return RenderSong(heard).blocks;
 }
 
 // Loudness of the blocks from first up to (not including) end.
@@ -660,5 +710,39 @@ TEST(EmbeddedSong, TheLeadSlidesSwaysAndAccents) {
     EXPECT_GT(slides, 0);
     EXPECT_GT(sways, 0);
     EXPECT_GT(accents, 0);
+}
+// The backbeat cuts through: where a clap or a snare is struck at full volume on a beat after the bar's
+// first (rows 4, 8 and 12 of a bar: up to order 36 the rows are sixteenths), its first 60 ms in 1-5 kHz carry
+// at least as much energy as the rest of the mix there, at the median of each drum's hits.
+TEST(EmbeddedSong, ClapAndSnareCutThroughOnTheBackbeat) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int snareChannel = 1;
+    const SongRender& drums = RenderSong(1u << snareChannel);
+    const SongRender& rest = RenderSong(0xFFFu & ~(1u << snareChannel));
+    const size_t bins = (size_t)std::lround(0.060 * 44100 / BinFrames);
+    std::vector<double> against[2]; // dB of the drum over the rest: snare, clap
+    for (const RowStart& start : drums.rows) {
+        if (start.order > 36 || start.row % 4 != 0 || start.row % 16 == 0) continue;
+        const Pattern& pattern = song->patterns[song->orderTable[start.order]];
+        const PatternCell& cell = pattern.cells[start.row * song->channelCount + snareChannel];
+        bool full = cell.volume == 0 || cell.volume == 0x50;
+        if (cell.note < 1 || cell.note > 96 || (cell.instrument != 2 && cell.instrument != 3) || !full)
+            continue;
+        double drum = 0, others = 0;
+        for (size_t b = (size_t)(start.frame / BinFrames); b < start.frame / BinFrames + bins; b++)
+            if (b < drums.crack.size() && b < rest.crack.size())
+                drum += drums.crack[b], others += rest.crack[b];
+        against[cell.instrument - 2].push_back(10.0 * std::log10((drum + 1e-9) / (others + 1e-9)));
+    }
+    FreeSong(song);
+    const char* names[2] = {"snare", "clap"};
+    for (int d = 0; d < 2; d++) {
+        ASSERT_GE(against[d].size(), 10u) << names[d];
+        std::sort(against[d].begin(), against[d].end());
+        double median = against[d][against[d].size() / 2];
+        EXPECT_GE(median, 0.0) << names[d] << " over the rest of the mix, median of " << against[d].size();
+    }
 }
 } // namespace

@@ -153,8 +153,10 @@ XmInstrument Snare() {
         double t = n / rate;
         double tone = (SineTurns(185.0 * t) + 0.6 * SineTurns(330.0 * t)) * ExpNeg(t * 30.0);
         filter.Run(noise.Next(), 3500.0, rate, 0.9);
-        double rattle = (filter.band * 0.7 + filter.high * 0.5) * ExpNeg(t * 16.0);
-        s[n] = (tone * 0.6 + rattle) * AttackDecay(n, 2, (int)s.size());
+        double rattle = (filter.band * 0.7 + filter.high * 0.5) * ExpNeg(t * 13.0);
+        // Driven into a soft clip, as a hard hit is: more of the crack stays up near the peak.
+        double v = (tone * 0.3 + rattle) * 3.0;
+        s[n] = v / (1.0 + std::fabs(v)) * AttackDecay(n, 2, (int)s.size());
     }
     return Unlooped("snare", s, 12, 64, 128);
 }
@@ -172,9 +174,10 @@ XmInstrument Clap() {
             double tb = t - b * 0.009;
             if (tb >= 0.0) bursts += ExpNeg(tb * 260.0);
         }
-        double tail = t > 0.02 ? 0.5 * ExpNeg((t - 0.02) * 22.0) : 0.0;
-        filter.Run(noise.Next(), 1250.0, rate, 0.5);
-        s[n] = filter.band * (bursts + tail) * AttackDecay(n, 1, (int)s.size());
+        double tail = t > 0.02 ? 0.7 * ExpNeg((t - 0.02) * 18.0) : 0.0;
+        filter.Run(noise.Next(), 1900.0, rate, 0.9);
+        double v = filter.band * (bursts + tail) * 3.0;
+        s[n] = v / (1.0 + std::fabs(v)) * AttackDecay(n, 1, (int)s.size());
     }
     return Unlooped("clap", s, 12, 64, 128);
 }
