@@ -436,8 +436,8 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
 // ---------------------------------------------------------------------------------------------------
 // Loudness through time: the song rendered as the demo plays it, each block's K-weighted energy kept
 // with the order it ends in, so that any stretch (an order, a range of orders, the loudest few seconds
-// of a range) can be measured afterwards; and, millisecond by millisecond, its energy in the band where
-// the ear hears a drum's crack (1-5 kHz), with the frame at which each row starts.
+// of a range) can be measured afterwards; and, millisecond by millisecond, its energy in all and in the
+// band where the ear hears a drum's crack (1-5 kHz), with the frame at which each row starts.
 // ---------------------------------------------------------------------------------------------------
 
 struct LoudnessBlock {
@@ -449,11 +449,13 @@ struct LoudnessBlock {
 struct RowStart {
     int order, row;
     int64_t frame;
+    int held[12]; // the note (1-based) each channel last struck as the row begins
 };
 
 struct SongRender {
     std::vector<LoudnessBlock> blocks;
     std::vector<double> crack; // 1-5 kHz squares of both sides, per BinFrames frames
+    std::vector<double> level; // squares of both sides, per BinFrames frames
     std::vector<RowStart> rows;
 };
 const int BinFrames = 44;
@@ -468,8 +470,11 @@ struct TickLog {
 int LogRowTicks(Song* song) {
     tickLog.tickStart += tickLog.lastTickFrames;
     bool rowTick = song->tick == 0;
+    RowStart start = {0, 0, tickLog.tickStart, {}};
+    for (int c = 0; c < 12; c++) start.held[c] = channels[c].note + 1;
     int ticks = SongTick(song);
-    if (rowTick) tickLog.rows->push_back({song->order, song->row, tickLog.tickStart});
+    start.order = song->order, start.row = song->row;
+    if (rowTick) tickLog.rows->push_back(start);
     tickLog.lastTickFrames = song->samplesPerTick > 0 ? song->samplesPerTick : 1;
     return ticks;
 }
@@ -509,7 +514,7 @@ const SongRender& RenderSong(uint32_t heard = 0) {
     }
     PositionRecord record = {};
     int64_t frame = 0;
-    double crack = 0;
+    double crack = 0, level = 0;
     while (record.timeMs <= 267000 && frame < 300 * 44100) {
         record = RenderBlock(song, pcm.data());
         double weighted = 0;
@@ -518,7 +523,11 @@ const SongRender& RenderSong(uint32_t heard = 0) {
             weighted += k * k;
             double b = Filter(&bandHigh[i & 1], Filter(&bandLow[i & 1], pcm[i]));
             crack += b * b;
-            if ((i & 1) && (frame + i / 2 + 1) % BinFrames == 0) render.crack.push_back(crack), crack = 0;
+            level += (double)pcm[i] * pcm[i];
+            if ((i & 1) && (frame + i / 2 + 1) % BinFrames == 0) {
+                render.crack.push_back(crack), render.level.push_back(level);
+                crack = level = 0;
+            }
         }
         frame += blockFrames;
         render.blocks.push_back({record.order, record.row, weighted, blockFrames});
@@ -744,5 +753,52 @@ TEST(EmbeddedSong, ClapAndSnareCutThroughOnTheBackbeat) {
         double median = against[d][against[d].size() / 2];
         EXPECT_GE(median, 0.0) << names[d] << " over the rest of the mix, median of " << against[d].size();
     }
+}
+// A chord change leaves nothing a semitone off ringing: when an order starts a note at row 0 and a channel
+// of the band (bass and up) that strikes nothing up to row 2 still holds a note a semitone from it in any
+// octave, that leftover is under -45 dBFS by the new order's row 2, heard alone.
+TEST(EmbeddedSong, NoReleaseTailRubsASemitoneAgainstTheNextChord) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channelCount = song->channelCount, firstTuned = 4;
+    const std::vector<RowStart>& rows = RenderSong().rows;
+    std::vector<std::string> rubs;
+    for (size_t i = 0; i + 3 < rows.size(); i++) {
+        if (rows[i].row != 0 || (i > 0 && rows[i - 1].order == rows[i].order)) continue;
+        if (rows[i + 2].order != rows[i].order || rows[i + 3].order != rows[i].order) continue;
+        const Pattern& pattern = song->patterns[song->orderTable[rows[i].order]];
+        std::vector<int> struck;
+        for (int c = firstTuned; c < channelCount; c++)
+            if (pattern.cells[c].note >= 1 && pattern.cells[c].note <= 96)
+                struck.push_back(pattern.cells[c].note);
+        for (int c = firstTuned; c < channelCount; c++) {
+            int held = rows[i].held[c];
+            bool strikes = false; // a note of its own by row 2 is what the row is heard with
+            for (int r = 0; r <= 2; r++) {
+                int note = pattern.cells[r * channelCount + c].note;
+                strikes |= note >= 1 && note <= 96;
+            }
+            if (strikes || held < 1 || held > 96) continue;
+            bool semitone = false;
+            for (int n : struck) semitone |= (n - held + 120) % 12 == 1 || (held - n + 120) % 12 == 1;
+            if (!semitone) continue;
+            const SongRender& alone = RenderSong(1u << c);
+            double squares = 0;
+            int64_t from = rows[i + 2].frame, to = rows[i + 3].frame;
+            // The level of the row, from the millisecond energy of the channel alone in every band.
+            for (int64_t b = from / BinFrames; b < to / BinFrames && b < (int64_t)alone.level.size(); b++)
+                squares += alone.level[b];
+            double dbfs = 10.0 * std::log10(squares / (2.0 * (to - from)) / (32768.0 * 32768.0) + 1e-30);
+            if (dbfs >= -45.0)
+                rubs.push_back("order " + std::to_string(rows[i].order) + " channel " + std::to_string(c) +
+                               " note " + std::to_string(held) + " at " + std::to_string((int)dbfs) +
+                               " dBFS");
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& r : rubs) list += "\n  " + r;
+    EXPECT_TRUE(rubs.empty()) << rubs.size() << " tails a semitone off:" << list;
 }
 } // namespace

@@ -208,7 +208,9 @@ XmPattern Bridge() {
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("B1"), "R.....R.R.....8.", 0);
     Line(p, ChLead, InsFlute, 0, "D5:8/38 E5:8 | F5:8 A5:8 | A5:8 G#5:6 r:2");
     WriteArpeggio(On(p, ChArp), 0, 48, InsArp, chords, N("D4"), "0 1 2 3 2 1", 1, 20);
-    Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:16");
+    Line(p, ChColour, InsChoir, 0, "A4:16/30 C5:16 B4:12 r:4");
+    // The E chord lets go a beat before the theme, so that its B and G# have died before the A minor.
+    for (int c : {ChPadLow, ChPadMid, ChPadHigh}) CellAt(On(p, c), 44)->note = 97;
     return p;
 }
 
@@ -336,7 +338,8 @@ XmPattern WheelA() {
          "D5:2 E5:2 G5:4 B5:4 D6:4 | G#5:4");
     LineAt(p, ChAnswer, InsPulseLead, 3, 14,
            "E5:2 E5:2 A5:2 E5:2 C6:4 B5:2 A5:2 | G5:2 A5:2 G5:2 E5:2 C5:8 | D5:2 E5:2 G5:4 B5:4 D6:1");
-    Line(p, ChColour, InsStrings, 0, "A4:16/22 A4:16 B4:16 G#4:4");
+    // The last note is the seventh, a tone from every note the climb that can follow starts on.
+    Line(p, ChColour, InsStrings, 0, "A4:16/22 A4:16 B4:16 D5:4");
     return p;
 }
 
@@ -504,7 +507,7 @@ XmPattern HallB() {
     Hits(p, ChPerc, 0, Bars("X............... y...y...y...y...", 2) + "XX");
     WriteBass(On(p, ChBass), 0, InsSawBass, chords, N("A1"), "R.R.....R.R.8.R.", 0);
     WriteChordHits(ThinPads(p), 0, InsBrass, chords, N("A4"), "x..x..x.....x.x.", 26);
-    Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:18");
+    Line(p, ChColour, InsChoir, 0, "F5:16/30 F5:16 D5:16 C#5:14 r:4");
     Line(p, ChLead, InsSawLead, 0,
          "D5:4/36 F5:4 A5:6 G5:2 | F5:4 D5:4 Bb4:8 | G4:4 Bb4:4 D5:4 G5:4 | E5:8 C#5:8 | E5:2");
     LineAt(p, ChAnswer, InsSawLead, 3, 14,

@@ -330,7 +330,8 @@ XmInstrument SawBass() {
     std::vector<double> s = SweptWave(ShapeSaw, 16, 64, 24, 9.0, 0.0, 0);
     XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 44, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {24, 42}, {28, 0}}, 2);
-    ins.fadeout = 0x300;
+    // A note let go before its envelope reaches the sustain dies by the fadeout, within two rows.
+    ins.fadeout = 0x1800;
     return ins;
 }
 
@@ -372,7 +373,7 @@ XmInstrument Strings() {
     }
     XmInstrument ins = Looped("strings", s, PingPongStart, 2, 0, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {8, 60}, {24, 54}}, 2);
-    ins.fadeout = 0x200;
+    ins.fadeout = 0x800; // released within a beat and a half: no tail under the next chord
     ins.vibratoType = 0, ins.vibratoSweep = 40, ins.vibratoDepth = 4, ins.vibratoRate = 10;
     return ins;
 }
@@ -400,7 +401,7 @@ XmInstrument Choir() {
     }
     XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 104);
     ins.volumeEnvelope = Envelope({{0, 0}, {12, 64}, {40, 56}}, 2);
-    ins.fadeout = 0x180;
+    ins.fadeout = 0x800;
     ins.vibratoType = 0, ins.vibratoSweep = 30, ins.vibratoDepth = 5, ins.vibratoRate = 9;
     return ins;
 }
