@@ -801,4 +801,36 @@ TEST(EmbeddedSong, NoReleaseTailRubsASemitoneAgainstTheNextChord) {
     for (const std::string& r : rubs) list += "\n  " + r;
     EXPECT_TRUE(rubs.empty()) << rubs.size() << " tails a semitone off:" << list;
 }
+// A key off at an order's start fades the cymbals-and-effects channel (3), it does not cut it: heard
+// alone, the 5 ms from 5 ms after the row begins are at most 10 dB under the 5 ms before it, wherever it
+// was sounding (above -60 dBFS) and the new order strikes nothing there.
+TEST(EmbeddedSong, AKeyOffAtAnOrderFadesThePercussionTail) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channel = 3;
+    const SongRender& alone = RenderSong(1u << channel);
+    auto dbfs = [&](int64_t bin, int bins) {
+        double squares = 0;
+        for (int64_t b = bin; b < bin + bins && b < (int64_t)alone.level.size(); b++)
+            squares += alone.level[b];
+        return 10.0 * std::log10(squares / (2.0 * bins * BinFrames) / (32768.0 * 32768.0) + 1e-30);
+    };
+    std::vector<std::string> cuts;
+    for (size_t i = 1; i < alone.rows.size(); i++) {
+        const RowStart& start = alone.rows[i];
+        if (start.row != 0 || alone.rows[i - 1].order == start.order) continue;
+        int note = song->patterns[song->orderTable[start.order]].cells[channel].note;
+        if (note >= 1 && note <= 96) continue;
+        int64_t bin = start.frame / BinFrames;
+        double before = dbfs(bin - 5, 5), after = dbfs(bin + 5, 5);
+        if (before > -60.0 && after < before - 10.0)
+            cuts.push_back("order " + std::to_string(start.order) + ": " + std::to_string((int)before) +
+                           " to " + std::to_string((int)after) + " dBFS");
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& c : cuts) list += "\n  " + c;
+    EXPECT_TRUE(cuts.empty()) << cuts.size() << " tails cut:" << list;
+}
 } // namespace

@@ -222,7 +222,12 @@ XmInstrument Tom() {
         s[n] = (SineTurns(phase) + noise.Next() * 0.15 * ExpNeg(t * 60.0)) * ExpNeg(t * 10.0) *
                AttackDecay(n, 1, (int)s.size());
     }
-    return Unlooped("tom", s, 5, 54, 128);
+    XmInstrument ins = Unlooped("tom", s, 5, 54, 128);
+    // Level all through, so that a key off lets the fadeout take the tail away over a few ticks rather
+    // than cutting it (a sample without an envelope stops dead at a key off).
+    ins.volumeEnvelope = Envelope({{0, 64}, {1, 64}}, 1);
+    ins.fadeout = 0x1000;
+    return ins;
 }
 
 // Short woody click for rim shots and shaker ticks.
