@@ -133,7 +133,7 @@ void Effect(XmPattern& p, int channel, int row, int effect, int parameter) {
 // of what leads into them, so the same notes sound as a first statement after the bridge and as the height
 // of the piece after the breakdown's swell, which carries on through the credits to the end. The swells
 // before that stay a step under the normal level, so that the end is the loudest the piece gets.
-const int Normal = 0x34, Breakdown = 0x28, Swelling = 0x30, Height = 0x40;
+const int Normal = 0x34, Breakdown = 0x28, Swelling = 0x30, Height = 0x3C;
 void Level(XmPattern& p, int level) {
     Effect(p, ChHats, 0, 0x10, level);
 }
@@ -583,8 +583,8 @@ XmPattern FinaleEnd() {
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
     Line(p, ChColour, InsChoir, 4, "A5:16/40 G5:16 A5:12 G#5:4");
-    // After the last crash the band drops back (global volume down a step a tick over two slow rows, from
-    // the full 64 to 34), so that the fills have room to build.
+    // After the last crash the band drops back (global volume down a step a tick over two slow rows, 30
+    // steps from the height), so that the fills have room to build.
     for (int r = 49; r <= 50; r++) Effect(p, ChHats, r, 17, 0x01);
     return p;
 }
@@ -594,7 +594,7 @@ XmPattern FinaleEnd() {
 XmPattern Fill() {
     XmPattern p = NewPattern(12);
     // No level of its own: each repeat starts where the one before left the global volume and slides it
-    // six steps further up (three a row at speed 4), so the five build from 34 to the full 64.
+    // six steps further up (three a row at speed 4), so the five build back from half the height to it.
     Effect(p, ChKick, 0, 0xF, 4);
     Effect(p, ChHats, 3, 17, 0x10);
     Effect(p, ChHats, 9, 17, 0x10);
@@ -638,14 +638,15 @@ XmPattern RingOut() {
     return p;
 }
 
-// The stage, panned by role with 0 at the left: the low chord voice and the arpeggio to the left, the
-// middle chord voice (the upper of two under a lead), the answer and the hats to the right, the third
-// chord voice, kick, snare, bass and lead in the middle, cymbals a little left. A note whose effect column is
+// The stage, panned by role with 0 at the left: the low chord voice and the arpeggio well to the left,
+// the middle chord voice (the upper of two under a lead) and the answer well to the right, so that the
+// grooves are wide around the centre; the hats to the right, the third chord voice, kick, snare, bass and
+// lead in the middle, cymbals and the colour a little left. A note whose effect column is
 // free gets its channel's panning there; with an effect in use the volume column takes it (coarsely, on the
 // note's row or the row after) when it is free, and otherwise the note keeps its instrument's own panning,
 // which is set to the same role.
 void PlaceChannels(XmPattern& p) {
-    const int panning[ChannelCount] = {0, 0, 0xB4, 0x4C, 0, 0x38, 0xC8, 0x80, 0x40, 0, 0xC0, 0x60};
+    const int panning[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0x20, 0xE0, 0x80, 0x28, 0, 0xDC, 0x48};
     for (int r = 0; r < p.rows; r++)
         for (int c = 0; c < ChannelCount; c++) {
             XmCell& cell = p.cells[r * ChannelCount + c];
