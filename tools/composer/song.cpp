@@ -680,7 +680,7 @@ void Phrase(XmPattern& p) {
         bool lead = cell->instrument == InsSawLead || cell->instrument == InsPulseLead ||
                     cell->instrument == InsFlute;
         if (note > 96 || !lead) {
-            previous = note <= 96 && lead ? note : 0;
+            previous = 0;
             continue;
         }
         int rows = end - r;
