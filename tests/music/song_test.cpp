@@ -2,6 +2,7 @@
 // its order clock as xmrender prints it, and its level once mixed.
 #include "music/player.h"
 #include "music/song_data.h"
+#include "order_times.h"
 #include "tools/loudness.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,9 @@ TEST(EmbeddedSong, XmrenderClockMatchesTheScheduleLineByLine) {
         {38, 250233, 20}, {43, 254545, 20},
     };
     for (const Case& c : cases) EXPECT_NEAR(heard[c.order], c.ms, c.tolerance) << "order " << c.order;
+    // The composer's table, which times the scene tests, is the player's clock wherever the scenes change.
+    ASSERT_GE(orderStartCount, 38);
+    for (int o = 0; o <= 37; o++) EXPECT_EQ(heard[o], (long)orderStartMs[o]) << "order " << o;
     for (int o = 1; o <= 43; o++)
         EXPECT_GT(heard[o], heard[o - 1]) << "orders are heard in turn, order " << o;
 }
