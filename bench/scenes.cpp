@@ -52,31 +52,6 @@ static double CpuMs(clockid_t clock) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-static const char* SceneName(SceneId scene) {
-    static const char* const names[] = {"title",   "space", "tower",  "wheel",   "bubble",
-                                        "terrain", "wall",  "walker", "closing", "credits"};
-    return names[scene];
-}
-
-// A scene's figures carry the variant where the schedule draws it in more than one.
-static std::string RowName(const ScheduleRow& row) {
-    int variants = 0;
-    int seen[8] = {};
-    for (int order = 0; order < 256; order++) {
-        const ScheduleRow& other = FindScheduleRow(order);
-        if (other.scene == row.scene && other.variant >= 0 && other.variant < 8 && !seen[other.variant]) {
-            seen[other.variant] = 1;
-            variants++;
-        }
-    }
-    char name[32];
-    if (variants > 1)
-        std::snprintf(name, sizeof name, "%s.%d", SceneName(row.scene), row.variant);
-    else
-        std::snprintf(name, sizeof name, "%s", SceneName(row.scene));
-    return name;
-}
-
 static double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     size_t at = (size_t)(fraction * (double)(values.size() - 1) + 0.5);
@@ -108,7 +83,7 @@ static void WalkSong(const RowChoice& rows, int step, int offset,
     long long position = 0;
     for (long long k = 1; keepRunning; k++) {
         CaptureAdvanceTo(&position, CaptureFramePosition(0, 60, k), nullptr);
-        std::string name = RowName(FindScheduleRow(MusicOrder()));
+        std::string name = ScheduleRowName(FindScheduleRow(MusicOrder()));
         if (k % step == offset && rows.Wants(name)) {
             draw(name);
         } else {

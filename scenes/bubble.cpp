@@ -47,8 +47,6 @@ static void SetBubbleCamera(int variant) {
         glRotatef(e / 250, 1, 0, 0);
         glRotatef(-60 * cos(Radians(e / 50)), 0, 0, 1);
     }
-    float fade;
-    if (BubbleFade(variant, e, &fade)) brightness = fade;
 }
 
 static void DrawBubbles(int variant) {
@@ -74,8 +72,13 @@ static void DrawBubbles(int variant) {
     }
 }
 
-void DrawBubbleScene(int variant) {
-    if (variant == 0 || variant == 1) MarkSectionStart();
+static void AdvanceBubble(int variant) {
+    float fade;
+    if (BubbleFade(variant, SceneElapsed(), &fade)) brightness = fade;
+}
+
+static void DrawBubble(int variant) {
+    AdvanceBubble(variant);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -87,3 +90,5 @@ void DrawBubbleScene(int variant) {
     DrawHorizonGlow(4, 2, 200, 0.6f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, frameTime / 100);
     DrawBubbles(variant);
 }
+
+extern const Scene bubbleScene = {"bubble", AdvanceBubble, DrawBubble};

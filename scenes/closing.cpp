@@ -188,11 +188,15 @@ static void DrawClosingTexts(float e) {
     glEnable(GL_TEXTURE_2D);
 }
 
-void DrawClosingScene(int variant) {
+static void AdvanceClosing(int) {
+    brightness = 1.0f;
+}
+
+static void DrawClosing(int variant) {
+    AdvanceClosing(variant);
     float e = SceneElapsed();
     double time = frameTime;
 
-    brightness = 1.0f;
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -219,3 +223,5 @@ void DrawClosingScene(int variant) {
 
     if ((unsigned char)variant == 1 && ClosingTextStage(e) > 0) DrawClosingTexts(e);
 }
+
+extern const Scene closingScene = {"closing", AdvanceClosing, DrawClosing};

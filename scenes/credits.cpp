@@ -120,12 +120,16 @@ static void DrawCorridorSegment(int k, double time) {
     glPopMatrix();
 }
 
-void DrawCreditsScene() {
+static void AdvanceCredits(int) {
+    brightness = 1.0f;
+}
+
+static void DrawCredits(int variant) {
+    AdvanceCredits(variant);
     float e = SceneElapsed();
     double time = frameTime;
 
     glEnable(GL_CULL_FACE);
-    brightness = 1.0f;
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -156,3 +160,5 @@ void DrawCreditsScene() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 }
+
+extern const Scene creditsScene = {"credits", AdvanceCredits, DrawCredits};

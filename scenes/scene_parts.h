@@ -1,6 +1,6 @@
-// The parts of the scenes that the timeline's replay and the tests reach directly: the values each
-// scene computes from its clock (e = SceneElapsed, ms) and the space scene's craft. The scenes
-// themselves are in scenes.h.
+// The parts of the scenes that the tests reach directly: the values each scene computes from its clock
+// (e = SceneElapsed, ms) and the space scene's craft. The scenes themselves are records in their own
+// files, named by the schedule (scenes.h).
 #pragma once
 
 // --- Space scene's craft -------------------------------------------------------------
@@ -16,9 +16,6 @@ void DrawCraftFlame(float x, float y, float z, float rotX, float rotY, float rot
                     unsigned slices);
 
 // --- Time-dependent values the scenes compute ---------------------------------------------
-
-void SetTitleClocks(); // animTime, spinAngle and swayValue from the frame's song time, as the title sets them
-void SetWheelClocks(); // the same values as the wheel scene sets them
 
 int TitleCameraPath(int order);                      // 0 for orders 0-1, 1 for 2-3, 2 for 4-6
 float TitleBrightness(int path, float e);            // the fade of a camera path

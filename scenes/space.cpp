@@ -25,7 +25,6 @@ float CraftFlameWidth(unsigned ticks, float offset) {
 
 static void SetSpaceCamera() {
     glEnable(GL_CULL_FACE);
-    brightness = 1.0f;
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -134,7 +133,12 @@ static void DrawDriftingSpheres() {
     }
 }
 
-void DrawSpaceScene() {
+static void AdvanceSpace(int) {
+    brightness = 1.0f;
+}
+
+static void DrawSpace(int variant) {
+    AdvanceSpace(variant);
     SetSpaceCamera();
     DrawBandedShells();
     DrawNebula();
@@ -144,6 +148,8 @@ void DrawSpaceScene() {
     DrawCraft(10 - 0.125 * cos(Radians(t / 20)), 0.125 * sin(Radians(t * 0.0625)), 39 - SceneElapsed() / 150,
               0, 0, 13 * sin(Radians(t / 26)));
 }
+
+extern const Scene spaceScene = {"space", AdvanceSpace, DrawSpace};
 
 // Each hull piece runs from the centre (0, y1, 0) with radius r1 to (0, y2, 0) with radius r2.
 struct HullPiece {

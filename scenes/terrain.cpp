@@ -78,7 +78,12 @@ static void DrawHorizonCones() {
     }
 }
 
-void DrawTerrainScene(int variant) {
+static void AdvanceTerrain(int variant) {
+    TerrainFade(variant, SceneElapsed(), &brightness);
+}
+
+static void DrawTerrain(int variant) {
+    AdvanceTerrain(variant);
     float e = SceneElapsed();
     double time = frameTime;
 
@@ -88,7 +93,6 @@ void DrawTerrainScene(int variant) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     SetTerrainCamera(variant, e);
-    TerrainFade(variant, e, &brightness);
 
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_S);
@@ -121,3 +125,5 @@ void DrawTerrainScene(int variant) {
     BindTextureSlot(texBlueBands);
     DrawHorizonCones();
 }
+
+extern const Scene terrainScene = {"terrain", AdvanceTerrain, DrawTerrain};

@@ -1,14 +1,11 @@
 // The schedule from order index to scene, the section clock and the frame clock.
-#include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
 #include <climits>
 #include <cmath>
-
-#include <GL/gl.h>
+#include <cstring>
 
 #include "base/runtime.h"
-#include "texgen/texgen.h"
 #include "music/music.h"
 
 int frameOrder = 0;
@@ -17,30 +14,21 @@ double frameTime = 0.0;
 int sectionOrder = 0;
 float sectionStartTime = 0.0f;
 
-// Rows are tested top to bottom; they neither overlap nor leave gaps from order 0 upwards.
+extern const Scene titleScene, spaceScene, towerScene, wheelScene, bubbleScene, terrainScene, wallScene,
+    walkerScene, closingScene, creditsScene;
+
+// The piece, scene by scene. Rows are tested top to bottom; they neither overlap nor leave gaps from
+// order 0 upwards.
 static const ScheduleRow scheduleRows[] = {
-    {0, 1, markNone, sceneTitle, -1},
-    {2, 3, markScene, sceneTitle, -1},
-    {4, 6, markNone, sceneTitle, -1},
-    {7, 8, markTimeline, sceneSpace, -1},
-    {9, 9, markScene, sceneTower, 0},
-    {10, 11, markNone, sceneWheel, 1},
-    {12, 13, markNone, sceneTower, 1},
-    {14, 15, markTimeline, sceneTower, 2},
-    {16, 16, markScene, sceneBubble, 0},
-    {17, 17, markScene, sceneBubble, 1},
-    {18, 19, markNone, sceneBubble, 2},
-    {20, 20, markTimeline, sceneTerrain, 1},
-    {21, 23, markTimeline, sceneTerrain, 0},
-    {24, 24, markTimeline, sceneWall, 0},
-    {25, 25, markTimeline, sceneWall, 1},
-    {26, 26, markTimeline, sceneWall, 2},
-    {27, 27, markTimeline, sceneWalker, 2},
-    {28, 29, markTimeline, sceneWalker, 0},
-    {30, 31, markTimeline, sceneClosing, 0},
-    {32, 34, markTimeline, sceneCredits, -1},
-    {35, INT_MAX, markTimeline, sceneClosing, 1},
+    {0, 1, 0, &titleScene, -1},    {2, 3, 1, &titleScene, -1},     {4, 6, 0, &titleScene, -1},
+    {7, 8, 1, &spaceScene, -1},    {9, 9, 1, &towerScene, 0},      {10, 11, 0, &wheelScene, 1},
+    {12, 13, 0, &towerScene, 1},   {14, 15, 1, &towerScene, 2},    {16, 16, 1, &bubbleScene, 0},
+    {17, 17, 1, &bubbleScene, 1},  {18, 19, 0, &bubbleScene, 2},   {20, 20, 1, &terrainScene, 1},
+    {21, 23, 1, &terrainScene, 0}, {24, 24, 1, &wallScene, 0},     {25, 25, 1, &wallScene, 1},
+    {26, 26, 1, &wallScene, 2},    {27, 27, 1, &walkerScene, 2},   {28, 29, 1, &walkerScene, 0},
+    {30, 31, 1, &closingScene, 0}, {32, 34, 1, &creditsScene, -1}, {35, INT_MAX, 1, &closingScene, 1},
 };
+static const int scheduleRowCount = sizeof scheduleRows / sizeof scheduleRows[0];
 
 const ScheduleRow& FindScheduleRow(int order) {
     for (const ScheduleRow& row : scheduleRows) {
@@ -52,91 +40,59 @@ const ScheduleRow& FindScheduleRow(int order) {
 
 int RecordsSectionStart(int order) {
     const ScheduleRow& row = FindScheduleRow(order);
-    return row.mark != markNone && order == row.firstOrder;
+    return row.startsSection && order == row.firstOrder;
+}
+
+int SectionFirstOrder(int order) {
+    while (order > 0 && !RecordsSectionStart(order)) order--;
+    return order;
+}
+
+int ScheduleRowCount() {
+    return scheduleRowCount;
+}
+
+const ScheduleRow& ScheduleRowAt(int index) {
+    return scheduleRows[index];
+}
+
+std::string ScheduleRowName(const ScheduleRow& row) {
+    std::string name = row.scene->name;
+    for (const ScheduleRow& other : scheduleRows) {
+        if (other.scene == row.scene && other.variant != row.variant)
+            return name + "." + std::to_string(row.variant);
+    }
+    return name;
+}
+
+const Scene* FindScene(const char* name) {
+    for (const ScheduleRow& row : scheduleRows) {
+        if (std::strcmp(row.scene->name, name) == 0) return row.scene;
+    }
+    return nullptr;
 }
 
 void RunTimeline() {
     RunTimelineAt(MusicOrder(), MusicTime());
 }
 
-void RunTimelineAt(int order, double time) {
+// Both a drawn and a replayed frame start here, so they record the same section starts. A row's section
+// starts at its first order only: orders 8, 36 and above record nothing of their own.
+static const ScheduleRow& BeginFrame(int order, double time) {
     frameOrder = order;
     frameTime = time;
-    const ScheduleRow& row = FindScheduleRow(order);
-    // A row's section starts at its first order only: orders 8, 36 and above record nothing of their own.
-    if (row.mark == markTimeline && order == row.firstOrder) MarkSectionStart();
-    switch (row.scene) {
-    case sceneTitle:
-        DrawTitleScene();
-        break;
-    case sceneSpace:
-        DrawSpaceScene();
-        break;
-    case sceneTower:
-        DrawTowerScene(row.variant);
-        break;
-    case sceneWheel:
-        DrawWheelScene(row.variant);
-        break;
-    case sceneBubble:
-        DrawBubbleScene(row.variant);
-        break;
-    case sceneTerrain:
-        DrawTerrainScene(row.variant);
-        break;
-    case sceneWall:
-        DrawWallScene(row.variant);
-        break;
-    case sceneWalker:
-        DrawWalkerScene(row.variant);
-        break;
-    case sceneClosing:
-        DrawClosingScene(row.variant);
-        break;
-    case sceneCredits:
-        DrawCreditsScene();
-        break;
-    }
+    if (RecordsSectionStart(order)) MarkSectionStart();
+    return FindScheduleRow(order);
+}
+
+void RunTimelineAt(int order, double time) {
+    const ScheduleRow& row = BeginFrame(order, time);
+    row.scene->Draw(row.variant);
 }
 
 void AdvanceTimeline(int order, double time) {
-    frameOrder = order;
-    frameTime = time;
-    // Every section start, a scene's own included, is recorded before anything reads the clock.
-    if (RecordsSectionStart(order)) MarkSectionStartAt(order, time);
-    const ScheduleRow& row = FindScheduleRow(order);
-    float e = SceneElapsed();
-    float fade;
-    // What each scene writes before it draws; where it writes nothing the previous frame's value stays.
-    switch (row.scene) {
-    case sceneTitle:
-        SetTitleClocks();
-        if (TitleCameraPath(order) >= 0) brightness = TitleBrightness(TitleCameraPath(order), e);
-        break;
-    case sceneWheel:
-        SetWheelClocks();
-        brightness = 1.0f;
-        break;
-    case sceneTower:
-        if (TowerFade(row.variant, e, &fade)) brightness = fade;
-        break;
-    case sceneBubble:
-        if (BubbleFade(row.variant, e, &fade)) brightness = fade;
-        break;
-    case sceneTerrain:
-        TerrainFade(row.variant, e, &brightness);
-        break;
-    case sceneWall:
-        brightness = WallFade(row.variant, e);
-        break;
-    case sceneWalker:
-        break;
-    case sceneSpace:
-    case sceneClosing:
-    case sceneCredits:
-        brightness = 1.0f;
-        break;
-    }
+    const ScheduleRow& row = BeginFrame(order, time);
+    row.scene->Advance(row.variant);
 }
 
 void MarkSectionStart() {

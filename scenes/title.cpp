@@ -81,9 +81,7 @@ static void SetTitleCamera() {
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    if (path == 1 && frameOrder == 2) MarkSectionStart();
     float e = SceneElapsed();
-    brightness = TitleBrightness(path, e);
     if (path == 0) {
         glTranslatef(0, -6, e / -500);
         glRotatef(e / 500 - 26, 0.7f, 0, -0.5f);
@@ -201,15 +199,21 @@ static void DrawGlowingCentre() {
     }
 }
 
-void SetTitleClocks() {
+static void SetTitleClocks() {
     double t = frameTime;
     animTime = (float)(t / 1800);
     spinAngle = (float)(t / 100);
     swayValue = (float)(5 * sin(t / 800));
 }
 
-void DrawTitleScene() {
+static void AdvanceTitle(int) {
     SetTitleClocks();
+    int path = TitleCameraPath(frameOrder);
+    if (path >= 0) brightness = TitleBrightness(path, SceneElapsed());
+}
+
+static void DrawTitle(int variant) {
+    AdvanceTitle(variant);
     glDisable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
 
@@ -220,3 +224,5 @@ void DrawTitleScene() {
     DrawWavyAndCurlingCones();
     DrawGlowingCentre();
 }
+
+extern const Scene titleScene = {"title", AdvanceTitle, DrawTitle};

@@ -26,8 +26,6 @@ int TowerFade(int variant, float e, float* value) {
 }
 
 static void SetTowerCamera(int variant) {
-    float fade;
-    if (TowerFade(variant, SceneElapsed(), &fade)) brightness = fade;
     double t = frameTime;
     if (variant == 0) {
         float e = SceneElapsed();
@@ -130,8 +128,13 @@ static void DrawGlowingTubes() {
     glDisable(GL_BLEND);
 }
 
-void DrawTowerScene(int variant) {
-    if (frameOrder == 9) MarkSectionStart();
+static void AdvanceTower(int variant) {
+    float fade;
+    if (TowerFade(variant, SceneElapsed(), &fade)) brightness = fade;
+}
+
+static void DrawTower(int variant) {
+    AdvanceTower(variant);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -144,3 +147,5 @@ void DrawTowerScene(int variant) {
     DrawBulbsAndRings();
     DrawGlowingTubes();
 }
+
+extern const Scene towerScene = {"tower", AdvanceTower, DrawTower};

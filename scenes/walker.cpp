@@ -56,8 +56,11 @@ static void DrawWood() {
     }
 }
 
-// Leaves brightness as the wall scene left it, and relies on the modelview matrix being selected.
-void DrawWalkerScene(int variant) {
+// Carries nothing of its own: brightness stays as the wall scene left it.
+static void AdvanceWalker(int) {}
+
+// Relies on the modelview matrix being selected.
+static void DrawWalker(int variant) {
     float e = SceneElapsed();
     double time = frameTime;
 
@@ -80,3 +83,5 @@ void DrawWalkerScene(int variant) {
     DrawFanCone(0, 0, 0, 0, 200, 12, 1, 0.5f, 4);
     DrawWood();
 }
+
+extern const Scene walkerScene = {"walker", AdvanceWalker, DrawWalker};

@@ -90,7 +90,7 @@ static void DrawWallSurroundings(double time, int groundLater) {
     if (plainDrawing) {
         DrawWallSky(time, 0);
     } else {
-        // The sky is drawn after the hall instead (see DrawWallScene); this is the state it leaves.
+        // The sky is drawn after the hall instead (see DrawWall); this is the state it leaves.
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -199,7 +199,7 @@ static void DrawHall(float e, int upright, int withRings) {
 
 // A dim ceiling at y = 10 and a plane at y = -10 under the mirrored hall, brightening towards the far
 // end, then the translucent floor over the mirror: 12 faint additive layers and one reddish sheen.
-// With groundHere, the ground comes between the two planes and the floor (see DrawWallScene).
+// With groundHere, the ground comes between the two planes and the floor (see DrawWall).
 static void DrawWallCeilingAndFloor(int groundHere) {
     float b = brightness;
     BindTextureSlot(texBlockGrid);
@@ -275,7 +275,12 @@ static void DrawWallCeilingAndFloor(int groundHere) {
     glDisable(GL_BLEND);
 }
 
-void DrawWallScene(int variant) {
+static void AdvanceWall(int variant) {
+    brightness = WallFade(variant, SceneElapsed());
+}
+
+static void DrawWall(int variant) {
+    AdvanceWall(variant);
     float e = SceneElapsed();
     double time = frameTime;
 
@@ -286,7 +291,6 @@ void DrawWallScene(int variant) {
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    brightness = WallFade(variant, e);
     SetWallCamera(variant, e);
 
     // The ground lies under the lower plane and the mirrored hall, which hide most of it: drawn after
@@ -326,3 +330,5 @@ void DrawWallScene(int variant) {
     DrawBrokenBrickWall(30, 5, 5, 0, 90, 0, 1, 20, 10, 1, 13, 1, 1);
     glPopMatrix();
 }
+
+extern const Scene wallScene = {"wall", AdvanceWall, DrawWall};

@@ -32,7 +32,7 @@ static void DrawFloorQuad(float repeats) {
     glEnd();
 }
 
-void SetWheelClocks() {
+static void SetWheelClocks() {
     double t = frameTime;
     animTime = (float)(t / 1000);
     spinAngle = (float)(t / 100);
@@ -40,11 +40,9 @@ void SetWheelClocks() {
 }
 
 static void SetWheelCamera() {
-    brightness = 1.0f;
     glColor3f(0.5f, 0.5f, 0.5f);
     glDisable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
-    SetWheelClocks();
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -166,10 +164,18 @@ static void DrawConeRow(int variant) {
     }
 }
 
-void DrawWheelScene(int variant) {
+static void AdvanceWheel(int) {
+    SetWheelClocks();
+    brightness = 1.0f;
+}
+
+static void DrawWheel(int variant) {
+    AdvanceWheel(variant);
     SetWheelCamera();
     DrawCourtyard();
     DrawSpheresAndHalo();
     DrawWheelsAndTubes();
     DrawConeRow(variant);
 }
+
+extern const Scene wheelScene = {"wheel", AdvanceWheel, DrawWheel};

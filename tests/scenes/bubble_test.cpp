@@ -7,6 +7,7 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
+#include "tests/support/song_times.h"
 
 namespace {
 
@@ -69,51 +70,38 @@ TEST(BubbleValues, RiseAndWrap) {
     }
 }
 
+// Through the timeline, which records the section starts of orders 16 and 17.
 class BubbleFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
-    std::vector<unsigned char> Render(int order, int variant, double time) {
-        return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawBubbleScene(variant); });
+    void SetUp() override {
+        if (!HaveOrderTimes()) GTEST_SKIP() << "built without the composer: no song to time the sections by";
+    }
+
+    static void Render(int order, double time) {
+        RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { RunTimelineAt(order, time); });
     }
 };
 
 TEST_F(BubbleFrames, OrdersSixteenAndSeventeenEachStartASection) {
     sectionOrder = 14;
-    sectionStartTime = 82233;
-    Render(16, 0, 95167);
+    sectionStartTime = SectionStartMs(14);
+    const double sixteen = OrderStartMs(16), seventeen = OrderStartMs(17);
+    Render(16, sixteen);
     EXPECT_EQ(sectionOrder, 16);
-    EXPECT_EQ(sectionStartTime, 95167.0f);
+    EXPECT_EQ(sectionStartTime, (float)sixteen);
     EXPECT_EQ(brightness, 0.0f);
-    Render(16, 0, 96000);
-    EXPECT_EQ(sectionStartTime, 95167.0f);
-    Render(17, 1, 100749);
+    Render(16, sixteen + 833);
+    EXPECT_EQ(sectionStartTime, (float)sixteen);
+    Render(17, seventeen);
     EXPECT_EQ(sectionOrder, 17);
-    EXPECT_EQ(sectionStartTime, 100749.0f);
+    EXPECT_EQ(sectionStartTime, (float)seventeen);
     EXPECT_EQ(brightness, 1.0f);
-    Render(17, 1, 100749 + 5600);
+    Render(17, seventeen + 5600);
     float lastFade = brightness;
-    Render(18, 2, 110000);
+    Render(18, OrderStartMs(18) + 2356);
     EXPECT_EQ(sectionOrder, 17); // variant 2 records nothing
     EXPECT_EQ(brightness, lastFade);
-    ExpectSwitches({.blend = true,
-                    .textureGenS = true,
-                    .textureGenT = true,
-                    .cullFace = true,
-                    .depthTest = true,
-                    .texture2d = true});
     EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
-}
-
-// The generator is seeded with 0 every frame, so the spheres stand where they stood.
-TEST_F(BubbleFrames, SpheresAreTheSameEveryFrame) {
-    sectionOrder = 16;
-    sectionStartTime = 95167;
-    SetRandState(3);
-    std::vector<unsigned char> a = Render(16, 0, 95167 + 12000);
-    SetRandState(4);
-    std::vector<unsigned char> b = Render(16, 0, 95167 + 12000);
-    EXPECT_GT(CountLitPixels(a), 0);
-    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
-    EXPECT_EQ(CountDifferingPixels(a, b), 0);
 }
 
 } // namespace

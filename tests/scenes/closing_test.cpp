@@ -38,7 +38,7 @@ const int frameWidth = 1024, frameHeight = 768;
 class ClosingFrame : public SceneFrames<frameWidth, frameHeight> {
   protected:
     static void Draw(int variant, float e) {
-        DrawInSection(240000.0, e, [&] { DrawClosingScene(variant); });
+        DrawInSection(240000.0, e, [&] { DrawScene("closing", variant); });
     }
     // Where the greetings stand.
     static int WhiteUpperLeft() { return CountWhiteUpperQuarter(0); }

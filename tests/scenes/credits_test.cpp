@@ -58,7 +58,7 @@ const int frameWidth = 1024, frameHeight = 768;
 class CreditsFrame : public SceneFrames<frameWidth, frameHeight> {
   protected:
     static void Draw(float e) {
-        DrawInSection(215000.0, e, [] { DrawCreditsScene(); });
+        DrawInSection(215000.0, e, [] { DrawScene("credits", -1); });
     }
     // Where the first credits stand.
     static int WhiteUpperRight() { return CountWhiteUpperQuarter(1); }
@@ -129,7 +129,7 @@ TEST_F(CreditsDrawing, FastDrawingLooksLikeThePlainOne) {
         DrawingComparison c = CompareDrawings(width, height, [&] {
             frameTime = 215000.0;
             sectionStartTime = (float)(frameTime - e);
-            DrawCreditsScene();
+            DrawScene("credits", -1);
         });
         SCOPED_TRACE(::testing::Message() << "e " << e);
         ExpectSameToTheEye(c);

@@ -14,6 +14,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// Draws a scene of the schedule by its name, as its rows draw it: Advance, then the picture.
+inline void DrawScene(const char* name, int variant) {
+    const Scene* scene = FindScene(name);
+    ASSERT_NE(scene, nullptr) << name;
+    scene->Draw(variant);
+}
+
 // The back buffer as RGBA bytes, bottom row first.
 inline std::vector<unsigned char> ReadFrame(int width, int height) {
     std::vector<unsigned char> pixels((size_t)width * height * 4);

@@ -115,14 +115,14 @@ TEST_F(SpaceFrames, FlameHasEighteenShellsAndSkipsAZeroSliceCount) {
 TEST_F(SpaceFrames, LeavesBlendingOffAndTexturingOn) {
     sectionOrder = 7;
     for (double e : {0.0, 3000.0, 12000.0}) {
-        sectionStartTime = 39179;
+        sectionStartTime = 40000;
         frameOrder = 7;
-        frameTime = 39179 + e;
+        frameTime = 40000 + e;
         brightness = 0.3f;
         glEnable(GL_TEXTURE_GEN_S);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        DrawSpaceScene();
+        DrawScene("space", -1);
         EXPECT_EQ(brightness, 1.0f);
         std::vector<unsigned char> frame = ReadFrame(frameWidth, frameHeight);
         EXPECT_GT(CountLitPixels(frame), 0) << "e " << e;

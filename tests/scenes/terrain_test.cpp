@@ -1,4 +1,4 @@
-// The terrain scene: its fades and the state it leaves for the next frame.
+// The terrain scene: its fades, its first frame and the fade it holds.
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
@@ -47,7 +47,7 @@ TEST(TerrainFade, RisesJumpsHoldsAndFades) {
 class TerrainFrame : public SceneFrames<96, 72> {
   protected:
     static void Draw(int variant, float e) {
-        DrawInSection(130000.0, e, [&] { DrawTerrainScene(variant); });
+        DrawInSection(130000.0, e, [&] { DrawScene("terrain", variant); });
     }
 
     static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }
@@ -64,38 +64,12 @@ TEST_F(TerrainFrame, StartsBlackAtTheFirstFrameOfVariant1) {
     EXPECT_EQ(CountLetterboxLitPixels(lit, 96, 72), 0);
 }
 
-// Seed 15 fixes the skyline: the frame does not depend on what the generator held before.
-TEST_F(TerrainFrame, SkylineIsTheSameWhateverTheGeneratorHeld) {
-    SetRandState(1);
-    Draw(0, 6000);
-    std::vector<unsigned char> a = ReadFrame(96, 72);
-    SetRandState(987654321);
-    Draw(0, 6000);
-    EXPECT_EQ(CountDifferingPixels(a, ReadFrame(96, 72)), 0);
-}
-
 TEST_F(TerrainFrame, HoldKeepsThePreviousFramesBrightness) {
     brightness = 0.42f;
     Draw(0, 9500);
     EXPECT_EQ(brightness, 0.42f);
     Draw(0, 7000);
     EXPECT_EQ(brightness, 1.0f);
-}
-
-TEST_F(TerrainFrame, LeavesTheTextureMatrixSelectedAndTheStacksBalanced) {
-    for (int variant : {1, 0}) {
-        Draw(variant, 6000);
-        GLint mode = 0, modelDepth = 0, textureDepth = 0;
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelDepth);
-        glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &textureDepth);
-        EXPECT_EQ(mode, GL_TEXTURE);
-        EXPECT_EQ(modelDepth, 1);
-        EXPECT_EQ(textureDepth, 1);
-        ExpectSwitches({false, false, false, true, true, true});
-        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    }
-    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "music/music.h"
 #include "tests/scenes/scene_frames.h"
+#include "tests/support/song_times.h"
 
 namespace {
 
@@ -18,39 +20,56 @@ void ResetSectionClock() {
 
 struct ScheduleCase {
     int order;
-    SceneId scene;
+    const char* scene;
     int variant;
-    SectionMark mark;
+    int startsSection;
 };
 
 const ScheduleCase scheduleCases[] = {
-    {0, sceneTitle, -1, markNone},        {1, sceneTitle, -1, markNone},
-    {2, sceneTitle, -1, markScene},       {3, sceneTitle, -1, markScene},
-    {4, sceneTitle, -1, markNone},        {6, sceneTitle, -1, markNone},
-    {7, sceneSpace, -1, markTimeline},    {8, sceneSpace, -1, markTimeline},
-    {9, sceneTower, 0, markScene},        {10, sceneWheel, 1, markNone},
-    {11, sceneWheel, 1, markNone},        {12, sceneTower, 1, markNone},
-    {13, sceneTower, 1, markNone},        {14, sceneTower, 2, markTimeline},
-    {15, sceneTower, 2, markTimeline},    {16, sceneBubble, 0, markScene},
-    {17, sceneBubble, 1, markScene},      {18, sceneBubble, 2, markNone},
-    {19, sceneBubble, 2, markNone},       {20, sceneTerrain, 1, markTimeline},
-    {21, sceneTerrain, 0, markTimeline},  {23, sceneTerrain, 0, markTimeline},
-    {24, sceneWall, 0, markTimeline},     {25, sceneWall, 1, markTimeline},
-    {26, sceneWall, 2, markTimeline},     {27, sceneWalker, 2, markTimeline},
-    {28, sceneWalker, 0, markTimeline},   {29, sceneWalker, 0, markTimeline},
-    {30, sceneClosing, 0, markTimeline},  {31, sceneClosing, 0, markTimeline},
-    {32, sceneCredits, -1, markTimeline}, {34, sceneCredits, -1, markTimeline},
-    {35, sceneClosing, 1, markTimeline},  {36, sceneClosing, 1, markTimeline},
-    {50, sceneClosing, 1, markTimeline},  {255, sceneClosing, 1, markTimeline},
+    {0, "title", -1, 0},   {1, "title", -1, 0},   {2, "title", -1, 1},    {3, "title", -1, 1},
+    {4, "title", -1, 0},   {6, "title", -1, 0},   {7, "space", -1, 1},    {8, "space", -1, 1},
+    {9, "tower", 0, 1},    {10, "wheel", 1, 0},   {11, "wheel", 1, 0},    {12, "tower", 1, 0},
+    {13, "tower", 1, 0},   {14, "tower", 2, 1},   {15, "tower", 2, 1},    {16, "bubble", 0, 1},
+    {17, "bubble", 1, 1},  {18, "bubble", 2, 0},  {19, "bubble", 2, 0},   {20, "terrain", 1, 1},
+    {21, "terrain", 0, 1}, {23, "terrain", 0, 1}, {24, "wall", 0, 1},     {25, "wall", 1, 1},
+    {26, "wall", 2, 1},    {27, "walker", 2, 1},  {28, "walker", 0, 1},   {29, "walker", 0, 1},
+    {30, "closing", 0, 1}, {31, "closing", 0, 1}, {32, "credits", -1, 1}, {34, "credits", -1, 1},
+    {35, "closing", 1, 1}, {36, "closing", 1, 1}, {50, "closing", 1, 1},  {255, "closing", 1, 1},
 };
 
 TEST(Schedule, PicksSceneVariantAndMarkByOrder) {
     for (const ScheduleCase& c : scheduleCases) {
         const ScheduleRow& row = FindScheduleRow(c.order);
-        EXPECT_EQ(row.scene, c.scene) << "order " << c.order;
+        EXPECT_STREQ(row.scene->name, c.scene) << "order " << c.order;
+        EXPECT_EQ(row.scene, FindScene(c.scene)) << "order " << c.order;
         EXPECT_EQ(row.variant, c.variant) << "order " << c.order;
-        EXPECT_EQ(row.mark, c.mark) << "order " << c.order;
+        EXPECT_EQ(row.startsSection, c.startsSection) << "order " << c.order;
     }
+    EXPECT_EQ(FindScene("nowhere"), nullptr);
+}
+
+// The rows follow one another from order 0 without a gap, and the last runs to the end of any song.
+TEST(Schedule, RowsCoverEveryOrderInTurnAndHaveNamesOfTheirOwn) {
+    ASSERT_GT(ScheduleRowCount(), 0);
+    EXPECT_EQ(ScheduleRowAt(0).firstOrder, 0);
+    for (int i = 0; i < ScheduleRowCount(); i++) {
+        const ScheduleRow& row = ScheduleRowAt(i);
+        EXPECT_LE(row.firstOrder, row.lastOrder) << "row " << i;
+        if (i > 0) {
+            EXPECT_EQ(row.firstOrder, ScheduleRowAt(i - 1).lastOrder + 1) << "row " << i;
+        }
+        EXPECT_EQ(&FindScheduleRow(row.firstOrder), &row) << "row " << i;
+        for (int j = 0; j < i; j++) {
+            const ScheduleRow& other = ScheduleRowAt(j);
+            if (other.scene != row.scene || other.variant != row.variant) {
+                EXPECT_NE(ScheduleRowName(other), ScheduleRowName(row)) << "rows " << j << " and " << i;
+            }
+        }
+    }
+    EXPECT_EQ(ScheduleRowAt(ScheduleRowCount() - 1).lastOrder, INT_MAX);
+    EXPECT_EQ(ScheduleRowName(FindScheduleRow(9)), "tower.0");
+    EXPECT_EQ(ScheduleRowName(FindScheduleRow(10)), "wheel"); // drawn in one variant only
+    EXPECT_EQ(ScheduleRowName(FindScheduleRow(0)), "title");
 }
 
 // Walking the orders in rising sequence, each row records at its first order only, and the section
@@ -63,6 +82,7 @@ TEST(Schedule, SectionsSpanFromOneStartToTheNext) {
     for (int order = 0; order <= 50; order++) {
         if (RecordsSectionStart(order)) MarkSectionStartAt(order, 1000.0 * order);
         EXPECT_EQ(sectionOrder, sectionStartOf[order]) << "order " << order;
+        EXPECT_EQ(SectionFirstOrder(order), sectionStartOf[order]) << "order " << order;
     }
 }
 
@@ -77,12 +97,12 @@ struct MarkCase {
 TEST(SectionClock, RecordsOnlyWhenTheOrderRises) {
     const MarkCase cases[] = {
         {0, 19, 0, 0},           // order 0 never rises above the initial 0: clock from song time 0
-        {2, 6893, 2, 6893},      // first frame of order 2
-        {2, 6912, 2, 6893},      // a second frame in the same order changes nothing
-        {7, 39179, 7, 39179},    // a rise
-        {5, 40000, 7, 39179},    // a jump back records nothing and keeps the clock
-        {7, 41000, 7, 39179},    // nor does returning to the recorded order
-        {9, 51676, 9, 51676},    // skipping an order still records
+        {2, 7000, 2, 7000},      // first frame of order 2
+        {2, 7019, 2, 7000},      // a second frame in the same order changes nothing
+        {7, 39000, 7, 39000},    // a rise
+        {5, 40000, 7, 39000},    // a jump back records nothing and keeps the clock
+        {7, 41000, 7, 39000},    // nor does returning to the recorded order
+        {9, 52000, 9, 52000},    // skipping an order still records
         {255, 99999, 255, 99999} // any index above the last
     };
     ResetSectionClock();
@@ -99,12 +119,12 @@ TEST(SectionClock, ElapsedIsTheFrameTimeMinusTheStart) {
     frameTime = 19;
     EXPECT_EQ(SceneElapsed(), 19.0f); // orders 0-1 run on a clock that began at song time 0
     frameOrder = 9;
-    frameTime = 51676;
+    frameTime = 52000;
     MarkSectionStart();
     EXPECT_EQ(SceneElapsed(), 0.0f);
     frameOrder = 10;
     frameTime = 60000;
-    EXPECT_EQ(SceneElapsed(), 8324.0f);
+    EXPECT_EQ(SceneElapsed(), 8000.0f);
     ResetSectionClock();
 }
 
@@ -145,67 +165,54 @@ TEST(RandomUpTo, BelowOneStepGivesZeroWithoutADraw) {
     EXPECT_EQ(RandState(), 1u);
 }
 
-// A whole run with the reference section times of the embedded song, through the real scenes:
-// the rows that record their own start (orders 2, 9, 16, 17) do so inside the scene.
-using TimelineRun = SceneFrames<64, 48>;
+// A whole run on the song's own order times, through the real scenes: each row that starts a section
+// records it on its first frame, before its scene reads the clock.
+class TimelineRun : public SceneFrames<64, 48> {
+  protected:
+    void SetUp() override {
+        if (!HaveOrderTimes()) GTEST_SKIP() << "built without the composer: no song to time the sections by";
+    }
+};
 
 struct RunCase {
     int order;
-    double time;
+    double after; // ms after the order is first heard
     int expectedOrder;
-    float expectedStart;
 };
 
 TEST_F(TimelineRun, RecordsEverySectionStartOnItsFirstFrame) {
     const RunCase frames[] = {
-        {0, 19, 0, 0},
-        {2, 6893, 2, 6893},
-        {3, 12000, 2, 6893},
-        {7, 39179, 7, 39179},
-        {9, 51676, 9, 51676},
-        {10, 60000, 9, 51676},
-        {12, 70000, 9, 51676},
-        {14, 82233, 14, 82233},
-        {16, 95167, 16, 95167},
-        {16, 96000, 16, 95167},
-        {17, 100749, 17, 100749},
-        {18, 110000, 17, 100749},
-        {20, 120122, 20, 120122},
-        {21, 125724, 21, 125724},
-        {24, 144678, 24, 144678},
-        {25, 157155, 25, 157155},
-        {26, 164258, 26, 164258},
-        {27, 176319, 27, 176319},
-        {28, 183194, 28, 183194},
-        {30, 196981, 30, 196981},
-        {32, 210749, 32, 210749},
-        {35, 227975, 35, 227975},
-        {43, 266000, 35, 227975},
+        {0, 0, 0},    {2, 0, 2},   {3, 5000, 2}, {7, 0, 7},     {9, 0, 9},       {10, 1430, 9},
+        {12, 244, 9}, {14, 0, 14}, {16, 0, 16},  {16, 833, 16}, {17, 0, 17},     {18, 2356, 17},
+        {20, 0, 20},  {21, 0, 21}, {24, 0, 24},  {25, 0, 25},   {26, 0, 26},     {27, 0, 27},
+        {28, 0, 28},  {30, 0, 30}, {32, 0, 32},  {35, 0, 35},   {43, 11455, 35},
     };
     ResetSectionClock();
     brightness = 1.0f;
     for (const RunCase& f : frames) {
-        RunTimelineAt(f.order, f.time);
+        double time = OrderStartMs(f.order) + f.after;
+        RunTimelineAt(f.order, time);
         EXPECT_EQ(frameOrder, f.order);
-        EXPECT_EQ(frameTime, f.time);
+        EXPECT_EQ(frameTime, time);
         EXPECT_EQ(sectionOrder, f.expectedOrder) << "order " << f.order;
-        EXPECT_EQ(sectionStartTime, f.expectedStart) << "order " << f.order;
+        // The clock of orders 0 and 1 began at song time 0, before order 0 is heard.
+        float start = f.expectedOrder == 0 ? 0.0f : (float)OrderStartMs(f.expectedOrder);
+        EXPECT_EQ(sectionStartTime, start) << "order " << f.order;
     }
     EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
     ResetSectionClock();
 }
 
 // What a frame leaves for the next, with and without drawing it. The frames follow the piece on one section
-// clock; each starts from values no scene writes, so one that keeps them (a held fade, a scene that writes
-// nothing) shows.
+// clock, each at a time into its section, held fades among them; each starts from values no scene writes, so
+// one that keeps them (a held fade, a scene that writes nothing) shows.
 TEST_F(TimelineRun, AdvancingLeavesWhatDrawingLeaves) {
     const double frames[][2] = {
-        {0, 19},      {1, 5000},    {2, 6893},    {2, 10000},   {4, 25000},   {7, 39179},   {8, 47000},
-        {9, 51676},   {9, 58000},   {10, 60000},  {11, 65000},  {12, 70000},  {13, 78000},  {14, 82233},
-        {15, 90000},  {16, 95167},  {16, 100000}, {17, 100749}, {17, 114000}, {18, 107644}, {19, 115000},
-        {20, 120122}, {20, 125000}, {21, 125724}, {21, 130000}, {22, 134824}, {22, 135500}, {23, 140000},
-        {24, 144678}, {24, 150000}, {25, 157155}, {26, 164258}, {26, 170000}, {27, 176319}, {28, 183194},
-        {30, 196981}, {32, 210749}, {33, 218000}, {35, 227975}, {40, 252000},
+        {0, 19},    {1, 5000},  {2, 0},      {2, 3107},   {4, 18107},  {7, 0},     {8, 7821},  {9, 0},
+        {9, 6324},  {10, 8324}, {11, 13324}, {12, 18324}, {13, 26324}, {14, 0},    {15, 7767}, {16, 0},
+        {16, 4833}, {17, 0},    {17, 13251}, {18, 6895},  {19, 14251}, {20, 0},    {20, 4878}, {21, 0},
+        {21, 4276}, {22, 9100}, {22, 9776},  {23, 14276}, {24, 0},     {24, 5322}, {25, 0},    {26, 0},
+        {26, 5742}, {27, 0},    {28, 0},     {30, 0},     {32, 0},     {33, 7251}, {35, 0},    {40, 24025},
     };
     struct Carried {
         int order;
@@ -225,20 +232,21 @@ TEST_F(TimelineRun, AdvancingLeavesWhatDrawingLeaves) {
     Carried before = {0, 0.0f, 0.37f, -1.5f, -2.5f, -3.5f};
     for (const auto& f : frames) {
         int order = (int)f[0];
+        double time = SectionStartMs(order) + f[1];
         write(before);
-        RunTimelineAt(order, f[1]);
+        RunTimelineAt(order, time);
         Carried drawn = read();
         write(before);
-        AdvanceTimeline(order, f[1]);
+        AdvanceTimeline(order, time);
         Carried advanced = read();
         EXPECT_EQ(frameOrder, order);
-        EXPECT_EQ(frameTime, f[1]);
-        EXPECT_EQ(advanced.order, drawn.order) << "order " << order << " at " << f[1];
-        EXPECT_EQ(advanced.start, drawn.start) << "order " << order << " at " << f[1];
-        EXPECT_EQ(advanced.brightness, drawn.brightness) << "order " << order << " at " << f[1];
-        EXPECT_EQ(advanced.animTime, drawn.animTime) << "order " << order << " at " << f[1];
-        EXPECT_EQ(advanced.spinAngle, drawn.spinAngle) << "order " << order << " at " << f[1];
-        EXPECT_EQ(advanced.swayValue, drawn.swayValue) << "order " << order << " at " << f[1];
+        EXPECT_EQ(frameTime, time);
+        EXPECT_EQ(advanced.order, drawn.order) << "order " << order << " at " << time;
+        EXPECT_EQ(advanced.start, drawn.start) << "order " << order << " at " << time;
+        EXPECT_EQ(advanced.brightness, drawn.brightness) << "order " << order << " at " << time;
+        EXPECT_EQ(advanced.animTime, drawn.animTime) << "order " << order << " at " << time;
+        EXPECT_EQ(advanced.spinAngle, drawn.spinAngle) << "order " << order << " at " << time;
+        EXPECT_EQ(advanced.swayValue, drawn.swayValue) << "order " << order << " at " << time;
         before.order = drawn.order;
         before.start = drawn.start;
     }

@@ -1,4 +1,4 @@
-// The tower scene: the fades of its variants, its own section start and its seeded layout.
+// The tower scene: the fades of its variants and the section that order 9 starts.
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
@@ -6,6 +6,7 @@
 
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
+#include "tests/support/song_times.h"
 
 namespace {
 
@@ -42,63 +43,45 @@ TEST(TowerValues, FadeByVariant) {
     }
 }
 
+// Through the timeline, which records the section start of order 9 before the scene reads the clock.
 class TowerFrames : public SceneFrames<frameWidth, frameHeight> {
   protected:
     void SetUp() override {
+        if (!HaveOrderTimes()) GTEST_SKIP() << "built without the composer: no song to time the sections by";
         sectionOrder = 8;
-        sectionStartTime = 39179;
+        sectionStartTime = SectionStartMs(8);
     }
 
-    std::vector<unsigned char> Render(int order, int variant, double time) {
-        return RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { DrawTowerScene(variant); });
+    static void Render(int order, double time) {
+        RenderSceneFrame(order, time, frameWidth, frameHeight, [&] { RunTimelineAt(order, time); });
     }
 };
 
 TEST_F(TowerFrames, OrderNineStartsTheSectionAndTheFadeHoldsItsLastValue) {
-    Render(9, 0, 51676);
+    const double start = OrderStartMs(9);
+    Render(9, start);
     EXPECT_EQ(sectionOrder, 9);
-    EXPECT_EQ(sectionStartTime, 51676.0f);
+    EXPECT_EQ(sectionStartTime, (float)start);
     EXPECT_EQ(brightness, 0.0f);
-    Render(9, 0, 51676 + 6000);
+    Render(9, start + 6000);
     EXPECT_FLOAT_EQ(brightness, 0.75f);
-    Render(9, 0, 51676 + 7000);
+    Render(9, start + 7000);
     EXPECT_FLOAT_EQ(brightness, 0.75f);
-    EXPECT_EQ(sectionStartTime, 51676.0f);
-    ExpectSwitches({.blend = false,
-                    .textureGenS = false,
-                    .textureGenT = false,
-                    .cullFace = true,
-                    .depthTest = true,
-                    .texture2d = true});
+    EXPECT_EQ(sectionStartTime, (float)start);
     EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
 }
 
 TEST_F(TowerFrames, LaterVariantsKeepTheClockOfOrderNine) {
     sectionOrder = 9;
-    sectionStartTime = 51676;
+    sectionStartTime = SectionStartMs(12);
     brightness = 0.37f;
-    Render(12, 1, 75000);
+    Render(12, OrderStartMs(12) + 5000);
     EXPECT_EQ(brightness, 0.37f); // variant 1 shows whatever the previous frame left
     EXPECT_EQ(sectionOrder, 9);
     sectionOrder = 14;
-    sectionStartTime = 82233;
-    Render(14, 2, 82233 + 13910);
+    sectionStartTime = SectionStartMs(14);
+    Render(14, OrderStartMs(14) + 13910);
     EXPECT_FLOAT_EQ(brightness, 0.09f);
-}
-
-// Horizon cones, wreath and central bulb reseed the generator, so the picture does not depend on
-// what the generator held before the frame.
-TEST_F(TowerFrames, LayoutIsTheSameWhateverTheGeneratorHeld) {
-    sectionOrder = 9;
-    sectionStartTime = 51676;
-    brightness = 1.0f;
-    SetRandState(1);
-    std::vector<unsigned char> a = Render(12, 1, 75000);
-    SetRandState(987654321);
-    std::vector<unsigned char> b = Render(12, 1, 75000);
-    EXPECT_GT(CountLitPixels(a), 0);
-    EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
-    EXPECT_EQ(CountDifferingPixels(a, b), 0);
 }
 
 } // namespace

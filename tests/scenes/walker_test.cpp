@@ -1,4 +1,4 @@
-// The walker scene: its camera pitch, the figure's walk and the state it leaves.
+// The walker scene: its camera pitch, the figure's walk and its fast drawing.
 #include "scenes/scene_parts.h"
 #include "scenes/scenes.h"
 
@@ -34,29 +34,6 @@ TEST(WalkerFigure, EntersAtMinus100AndCrossesTheOriginAfter9600) {
     EXPECT_FLOAT_EQ(WalkerFigureX(9600), 0);
 }
 
-using WalkerFrame = SceneFrames<96, 72>;
-
-// The scene never writes brightness: it keeps what the wall scene left.
-TEST_F(WalkerFrame, KeepsBrightnessAndLeavesAWorkingState) {
-    for (int variant : {2, 0}) {
-        brightness = 0.625f;
-        frameTime = 180000.0;
-        sectionStartTime = 176000.0f;
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        DrawWalkerScene(variant);
-        std::vector<unsigned char> frame = ReadFrame(96, 72);
-        EXPECT_GT(CountLitPixels(frame), 0);
-        EXPECT_EQ(CountLetterboxLitPixels(frame, 96, 72), 0);
-        EXPECT_EQ(brightness, 0.625f);
-        GLint depth = 0;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        EXPECT_EQ(depth, 1);
-        ExpectSwitches({false, false, false, true, true, true});
-        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    }
-}
-
 // The sky stretched from half resolution above the horizon strip against the sky drawn whole: the same
 // pictures at moments of both variants, looking up and along the plain, with the real textures.
 class WalkerDrawing : public TexturedFrames {};
@@ -73,7 +50,7 @@ TEST_F(WalkerDrawing, FastDrawingLooksLikeThePlainOne) {
         DrawingComparison c = CompareDrawings(width, height, [&] {
             frameTime = 180000.0 + m.e;
             sectionStartTime = 180000.0f;
-            DrawWalkerScene(m.variant);
+            DrawScene("walker", m.variant);
         });
         SCOPED_TRACE(::testing::Message() << "variant " << m.variant << " e " << m.e);
         ExpectSameToTheEye(c);

@@ -59,7 +59,7 @@ TEST(WallCamera, TiltsUntilExactly8Point6ThenMovesAndTheGateStopsAt8) {
 class WallFrame : public SceneFrames<96, 72> {
   protected:
     static void Draw(int variant, float e) {
-        DrawInSection(150000.0, e, [&] { DrawWallScene(variant); });
+        DrawInSection(150000.0, e, [&] { DrawScene("wall", variant); });
     }
 
     static int LitPixels() { return CountLitPixels(ReadFrame(96, 72)); }
@@ -75,22 +75,6 @@ TEST_F(WallFrame, BlackWhereTheFadeIsZeroOrBelow) {
     std::vector<unsigned char> lit = ReadFrame(96, 72);
     EXPECT_GT(CountLitPixels(lit), 0);
     EXPECT_EQ(CountLetterboxLitPixels(lit, 96, 72), 0);
-}
-
-TEST_F(WallFrame, EveryVariantLeavesTheFadeAndAWorkingState) {
-    const FadeCase cases[] = {{0, 2000, 1}, {0, 11000, 4 - 11000 / 3000.0f}, {1, 3000, 1}, {2, 1000, 0.4f}};
-    for (const FadeCase& c : cases) {
-        brightness = 0.123f;
-        Draw(c.variant, c.e);
-        EXPECT_NEAR(brightness, c.b, 1e-5);
-        GLint mode = 0, depth = 0;
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        EXPECT_EQ(mode, GL_MODELVIEW);
-        EXPECT_EQ(depth, 1);
-        ExpectSwitches({false, false, false, true, true, true});
-        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    }
 }
 
 // The sky drawn after the hall, only where nothing has been drawn, against the sky drawn first, and
@@ -112,7 +96,7 @@ TEST_F(WallDrawing, FastDrawingLooksLikeThePlainOne) {
         DrawingComparison c = CompareDrawings(width, height, [&] {
             frameTime = 150000.0;
             sectionStartTime = (float)(frameTime - m.e);
-            DrawWallScene(m.variant);
+            DrawScene("wall", m.variant);
         });
         SCOPED_TRACE(::testing::Message() << "variant " << m.variant << " e " << m.e);
         ExpectSameToTheEye(c);

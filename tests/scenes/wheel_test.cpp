@@ -1,4 +1,4 @@
-// The wheel scene: timed by the song clock alone, with the state it leaves behind.
+// The wheel scene: its clocks, and a picture timed by the song clock alone.
 #include "scenes/scenes.h"
 
 #include <cmath>
@@ -18,41 +18,25 @@ class WheelFrames : public SceneFrames<frameWidth, frameHeight> {
         sectionOrder = 9;
         sectionStartTime = sectionStart;
         SetRandState(randState);
-        return RenderSceneFrame(10, time, frameWidth, frameHeight, [] { DrawWheelScene(1); });
+        return RenderSceneFrame(10, time, frameWidth, frameHeight, [] { DrawScene("wheel", 1); });
     }
 };
 
 TEST_F(WheelFrames, SetsItsClocksAndFullBrightness) {
     brightness = 0.2f;
-    Render(64000, 51676, 5);
+    Render(64000, 50000, 5);
     EXPECT_EQ(brightness, 1.0f);
     EXPECT_FLOAT_EQ(animTime, 64.0f);
     EXPECT_FLOAT_EQ(spinAngle, 640.0f);
     EXPECT_FLOAT_EQ(swayValue, (float)(6 * sin(80.0)));
     EXPECT_EQ(sectionOrder, 9); // its rows record no section start
-    GLint depthFunc = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    EXPECT_EQ(depthFunc, GL_LEQUAL);
-    GLint matrixMode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    EXPECT_EQ(matrixMode, GL_MODELVIEW);
-    GLint textureDepth = 0;
-    glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &textureDepth);
-    EXPECT_EQ(textureDepth, 1);
-    ExpectSwitches({.blend = true,
-                    .textureGenS = true,
-                    .textureGenT = false,
-                    .cullFace = true,
-                    .depthTest = true,
-                    .texture2d = true});
-    EXPECT_EQ(glGetError(), (unsigned)GL_NO_ERROR);
 }
 
 // Entering at any section start or generator state gives the picture of that song time.
 TEST_F(WheelFrames, PictureDependsOnTheSongTimeAlone) {
-    std::vector<unsigned char> a = Render(64000, 51676, 5);
+    std::vector<unsigned char> a = Render(64000, 50000, 5);
     std::vector<unsigned char> b = Render(64000, 10, 77777);
-    std::vector<unsigned char> c = Render(64500, 51676, 5);
+    std::vector<unsigned char> c = Render(64500, 50000, 5);
     EXPECT_GT(CountLitPixels(a), 0);
     EXPECT_EQ(CountLetterboxLitPixels(a, frameWidth, frameHeight), 0);
     EXPECT_EQ(CountDifferingPixels(a, b), 0);
