@@ -39,6 +39,10 @@ static int Run(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
+    if (parsed == OptionsListScenes) {
+        PrintSceneList(stdout);
+        return 0;
+    }
     if (parsed == OptionsBad) {
         PrintUsage(stderr);
         return 2;

@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include "scenes/scenes.h"
+
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +12,7 @@ void PrintUsage(FILE* out) {
     std::fputs("usage: tolvarin [--windowed | --fullscreen] [--start S]\n"
                "       tolvarin [--frames DIR] [--export FILE.mp4] [--wav FILE.wav]\n"
                "                [--from S] [--to S] [--fps N] [--size WxH]\n"
-               "       tolvarin --dump-textures DIR\n"
+               "       tolvarin --dump-textures DIR | --list-scenes\n"
                "  --windowed            run in a 1024x768 window without asking\n"
                "  --fullscreen          run full screen at 1024x768 without asking\n"
                "  --start S             start the live run S seconds into the audio\n"
@@ -20,8 +23,19 @@ void PrintUsage(FILE* out) {
                "  --fps N               frames per second of the capture (default 60)\n"
                "  --size WxH            picture size of the capture (default 1024x768)\n"
                "  --dump-textures DIR   write the texture set and the height map as PNG files, then quit\n"
+               "  --list-scenes         print the schedule, a row a line: NAME FIRST-ORDER LAST-ORDER|end\n"
+               "                        section|- (whether the row starts a section of its own)\n"
                "  --help                show this text\n",
                out);
+}
+
+void PrintSceneList(FILE* out) {
+    for (int i = 0; i < ScheduleRowCount(); i++) {
+        const ScheduleRow& row = ScheduleRowAt(i);
+        std::string last = row.lastOrder == INT_MAX ? "end" : std::to_string(row.lastOrder);
+        std::fprintf(out, "%s %d %s %s\n", ScheduleRowName(row).c_str(), row.firstOrder, last.c_str(),
+                     row.startsSection ? "section" : "-");
+    }
 }
 
 static int Bad(const char* what, const char* value) {
@@ -62,6 +76,7 @@ int ParseOptions(int argc, char** argv, AppOptions* options) {
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) return OptionsHelp;
+        if (std::strcmp(arg, "--list-scenes") == 0) return OptionsListScenes;
         if (std::strcmp(arg, "--windowed") == 0) {
             options->screenMode = 0;
             continue;
