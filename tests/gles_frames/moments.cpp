@@ -4,37 +4,40 @@
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "scenes/scenes.h"
+#include "tests/support/song_times.h"
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>
 
-// Several moments of each of the ten scenes and each variant, with the texts of the title, the
-// credits, the greetings and the end among them.
-const SceneMoment sceneMoments[] = {
-    {"title_fade", 0, 3000, 0},
-    {"title_text", 5, 30000, 6893},
-    {"space", 7, 45000, 41000},
-    {"space_late", 8, 50000, 41000},
-    {"tower_0", 9, 57676, 51676},
-    {"wheel", 10, 64000, 51676},
-    {"tower_1", 12, 75000, 71000},
-    {"tower_2", 14, 96143, 82233},
-    {"bubble_0", 16, 96000, 95167},
-    {"bubble_1", 17, 106349, 100749},
-    {"bubble_2", 18, 110000, 100749},
-    {"terrain_1", 20, 125000, 120000},
-    {"terrain_0", 21, 135000, 130000},
-    {"wall_0", 24, 150000, 146000},
-    {"wall_1", 25, 158000, 154000},
-    {"wall_2", 26, 166000, 162000},
-    {"walker_2", 27, 172000, 169000},
-    {"walker_0", 28, 180000, 175000},
-    {"closing_0", 30, 195000, 190000},
-    {"credits", 32, 215000, 205000},
-    {"credits_names", 32, 210500, 205000},
-    {"closing_1", 36, 260000, 235000},
+// Where a row shows more than at its middle: space's second order, a credit's names, and "THE END"
+// after the greetings. Each is a time into the section that starts at the order given.
+struct LaterMoment {
+    int sectionOrder;
+    float elapsed;
 };
-const int sceneMomentCount = sizeof sceneMoments / sizeof sceneMoments[0];
+
+static const LaterMoment laterMoments[] = {{7, 9000}, {32, 5500}, {35, 25000}};
+
+static SceneMoment MomentAt(const std::string& name, int sectionOrder, double time) {
+    return {name, OrderAtMs(time), time, SectionStartMs(sectionOrder)};
+}
+
+std::vector<SceneMoment> SceneMoments() {
+    std::vector<SceneMoment> moments;
+    if (!HaveOrderTimes()) return moments;
+    for (int i = 0; i < ScheduleRowCount(); i++) {
+        const ScheduleRow& row = ScheduleRowAt(i);
+        std::string name = ScheduleRowName(row) + "@" + std::to_string(row.firstOrder);
+        moments.push_back(MomentAt(name, row.firstOrder, RowMiddleMs(row)));
+    }
+    for (const LaterMoment& later : laterMoments) {
+        double time = SectionStartMs(later.sectionOrder) + later.elapsed;
+        std::string name =
+            ScheduleRowName(FindScheduleRow(later.sectionOrder)) + "+" + std::to_string((int)later.elapsed);
+        moments.push_back(MomentAt(name, later.sectionOrder, time));
+    }
+    return moments;
+}
 
 static unsigned FixedTicks() {
     return 123456;
@@ -47,11 +50,10 @@ void PrepareMoments() {
     GenerateTextures();
 }
 
-std::vector<unsigned char> DrawMoment(int index) {
-    const SceneMoment& moment = sceneMoments[index];
+std::vector<unsigned char> DrawMoment(const SceneMoment& moment) {
     for (int pass = 0; pass < 2; pass++) {
         SetRandState(1);
-        sectionOrder = moment.order;
+        sectionOrder = SectionFirstOrder(moment.order);
         sectionStartTime = moment.sectionStart;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();

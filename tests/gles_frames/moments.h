@@ -2,17 +2,19 @@
 // and once through our layer on OpenGL ES 3.0 (test_gles_frames).
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct SceneMoment {
-    const char* name;
+    std::string name;
     int order;          // the song's order index
     double time;        // song time, ms
     float sectionStart; // song time at which the scene's section began
 };
 
-extern const SceneMoment sceneMoments[];
-extern const int sceneMomentCount;
+// The middle of every row of the schedule, then the moments where a row shows more than its middle;
+// empty in a build without the song.
+std::vector<SceneMoment> SceneMoments();
 const int momentWidth = 320;
 const int momentHeight = 240;
 
@@ -21,4 +23,4 @@ const int momentHeight = 240;
 void PrepareMoments();
 // One moment as RGBA rows, bottom first. It is drawn twice from the same generator state and read
 // after the second time, so that what a scene leaves for the next frame is the scene's own.
-std::vector<unsigned char> DrawMoment(int index);
+std::vector<unsigned char> DrawMoment(const SceneMoment& moment);

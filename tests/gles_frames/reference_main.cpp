@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     int ok = 1;
-    for (int i = 0; i < sceneMomentCount && ok; i++) {
-        std::vector<unsigned char> frame = DrawMoment(i);
+    for (const SceneMoment& moment : SceneMoments()) {
+        std::vector<unsigned char> frame = DrawMoment(moment);
         ok = std::fwrite(frame.data(), 1, frame.size(), file) == frame.size();
+        if (!ok) break;
     }
     ok = std::fclose(file) == 0 && ok;
     PlatformDestroyWindow();
