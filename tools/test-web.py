@@ -3,7 +3,8 @@
 
 usage: test-web.py NATIVE_BUILD WEB_BUILD [--dist FOLDER] [SECONDS ...]
 
-For each moment (seconds of audio; by default one in each scene) the page captures one frame as
+For each moment (seconds of audio; by default one in each scene of `tolvarin --list-scenes`, the middle
+of its longest row, timed by `xmrender --clock`) the page captures one frame as
 `tolvarin --frames` does, and the native program captures the same frame: the two must agree within
 a mean absolute difference of 2 levels per channel with 99 % of pixels within 16 levels. Then the page
 shows its start screen, which must ask the program's question; and it plays the piece live from 45 s:
@@ -34,8 +35,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import web_server  # noqa: E402
 
-# One moment in each scene, in the order the piece shows them.
-MOMENTS = ["30", "45", "65", "80", "120", "142.5", "160", "190", "225", "250"]
+# Where the piece ends: the program's end test, in song time.
+PIECE_END_MS = 267000
 PAGE_SECONDS = 240
 CHROMIUM = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--no-sandbox", "--no-first-run", "--window-size=1100,900", "--autoplay-policy=no-user-gesture-required"]
@@ -155,6 +156,33 @@ def check_live(label, port, profile, isolation, report_to=""):
     return failures
 
 
+def scene_moments(native):
+    """One moment in each scene the program lists, in the order the piece shows them: the middle of the
+    scene's longest row, in seconds. Song time runs a little behind the audio (at most 0.6 s at the end),
+    far less than half of any row."""
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    rows = subprocess.run([os.path.join(native, "tolvarin"), "--list-scenes"], env=env, check=True,
+                          capture_output=True, text=True).stdout.split("\n")
+    clock = subprocess.run([os.path.join(native, "xmrender"), "--clock"], check=True, capture_output=True,
+                           text=True).stdout.split("\n")
+    heard = {}
+    for line in clock:
+        if line.startswith("order "):
+            _, order, _, _, _, ms = line.split()
+            heard.setdefault(int(order), int(ms))
+    longest = {}
+    for line in rows:
+        if not line:
+            continue
+        name, first, last, _ = line.split()
+        start = heard[int(first)]
+        end = PIECE_END_MS if last == "end" else min(heard.get(int(last) + 1, PIECE_END_MS), PIECE_END_MS)
+        scene = name.split(".")[0]
+        if scene not in longest or end - start > longest[scene][1] - longest[scene][0]:
+            longest[scene] = (start, end)
+    return [f"{(start + end) / 2000:.1f}" for start, end in sorted(longest.values())]
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -181,9 +209,10 @@ def main():
     parser.add_argument("native")
     parser.add_argument("web")
     parser.add_argument("--dist")
-    parser.add_argument("moments", nargs="*", default=MOMENTS)
+    parser.add_argument("moments", nargs="*")
     args = parser.parse_intermixed_args()
-    native, web, moments = args.native, args.web, args.moments
+    native, web = args.native, args.web
+    moments = args.moments or scene_moments(native)
     work = tempfile.mkdtemp(prefix="tolvarin-web-")
     server = web_server.make_server(web, 0, ReportingHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
