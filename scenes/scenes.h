@@ -39,8 +39,8 @@ void RunTimelineAt(int order, double time); // draws the scene for a given song 
 void AdvanceTimeline(int order, double time);
 const ScheduleRow& FindScheduleRow(int order); // the schedule row that covers an order index
 int RecordsSectionStart(int order);            // 1 when the first frame of this order starts a section
-int SectionFirstOrder(
-    int order); // the order whose first frame starts the section order plays in; 0 before any
+// The order whose first frame starts the section an order plays in; 0 for the section the piece opens with.
+int SectionFirstOrder(int order);
 int ScheduleRowCount();
 const ScheduleRow& ScheduleRowAt(int index); // rows in the order the piece plays them
 // The row's name in figures, listings and tests: the scene's name, with ".variant" for a scene the

@@ -19,15 +19,32 @@ extern const Scene titleScene, spaceScene, towerScene, wheelScene, bubbleScene, 
 
 // The piece, scene by scene. Rows are tested top to bottom; they neither overlap nor leave gaps from
 // order 0 upwards.
+// clang-format off
 static const ScheduleRow scheduleRows[] = {
-    {0, 1, 0, &titleScene, -1},    {2, 3, 1, &titleScene, -1},     {4, 6, 0, &titleScene, -1},
-    {7, 8, 1, &spaceScene, -1},    {9, 9, 1, &towerScene, 0},      {10, 11, 0, &wheelScene, 1},
-    {12, 13, 0, &towerScene, 1},   {14, 15, 1, &towerScene, 2},    {16, 16, 1, &bubbleScene, 0},
-    {17, 17, 1, &bubbleScene, 1},  {18, 19, 0, &bubbleScene, 2},   {20, 20, 1, &terrainScene, 1},
-    {21, 23, 1, &terrainScene, 0}, {24, 24, 1, &wallScene, 0},     {25, 25, 1, &wallScene, 1},
-    {26, 26, 1, &wallScene, 2},    {27, 27, 1, &walkerScene, 2},   {28, 29, 1, &walkerScene, 0},
-    {30, 31, 1, &closingScene, 0}, {32, 34, 1, &creditsScene, -1}, {35, INT_MAX, 1, &closingScene, 1},
+    // orders      starts a section  scene          variant
+    {0, 1,         0,                &titleScene,   -1},
+    {2, 3,         1,                &titleScene,   -1},
+    {4, 6,         0,                &titleScene,   -1},
+    {7, 8,         1,                &spaceScene,   -1},
+    {9, 9,         1,                &towerScene,    0},
+    {10, 11,       0,                &wheelScene,    1},
+    {12, 13,       0,                &towerScene,    1},
+    {14, 15,       1,                &towerScene,    2},
+    {16, 16,       1,                &bubbleScene,   0},
+    {17, 17,       1,                &bubbleScene,   1},
+    {18, 19,       0,                &bubbleScene,   2},
+    {20, 20,       1,                &terrainScene,  1},
+    {21, 23,       1,                &terrainScene,  0},
+    {24, 24,       1,                &wallScene,     0},
+    {25, 25,       1,                &wallScene,     1},
+    {26, 26,       1,                &wallScene,     2},
+    {27, 27,       1,                &walkerScene,   2},
+    {28, 29,       1,                &walkerScene,   0},
+    {30, 31,       1,                &closingScene,  0},
+    {32, 34,       1,                &creditsScene, -1},
+    {35, INT_MAX,  1,                &closingScene,  1},
 };
+// clang-format on
 static const int scheduleRowCount = sizeof scheduleRows / sizeof scheduleRows[0];
 
 const ScheduleRow& FindScheduleRow(int order) {
