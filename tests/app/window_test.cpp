@@ -2,6 +2,7 @@
 #include "base/platform.h"
 #include "app/window.h"
 #include "music/music.h"
+#include "scenes/scenes.h"
 #include "tests/app/run_program.h"
 #include "tests/support/gl_test.h"
 
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -236,6 +239,29 @@ TEST(CommandLine, ExitCodes) {
     EXPECT_EQ(RunTolvarin("--dump-textures"), 2);
     // No display server and no driver that works without one: one line and exit 1.
     EXPECT_EQ(RunTolvarin("--windowed", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"), 1);
+}
+
+// Scripts read the schedule from the program: every row in turn, in the form the usage documents, with
+// no display needed.
+TEST(CommandLine, ListScenesPrintsTheScheduleARowALine) {
+    FILE* pipe = popen("env -u DISPLAY -u WAYLAND_DISPLAY " TLV_BUILD_DIR "/tolvarin --list-scenes", "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256];
+    int rows = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        char name[64], last[16], mark[16];
+        int first = -1;
+        ASSERT_EQ(std::sscanf(line, "%63s %d %15s %15s", name, &first, last, mark), 4) << line;
+        ASSERT_LT(rows, ScheduleRowCount()) << line;
+        const ScheduleRow& row = ScheduleRowAt(rows++);
+        EXPECT_EQ(name, ScheduleRowName(row));
+        EXPECT_EQ(first, row.firstOrder) << name;
+        EXPECT_EQ(last, row.lastOrder == INT_MAX ? std::string("end") : std::to_string(row.lastOrder))
+            << name;
+        EXPECT_STREQ(mark, row.startsSection ? "section" : "-") << name;
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(rows, ScheduleRowCount());
 }
 
 } // namespace
