@@ -37,9 +37,9 @@ const RowCase rowCases[] = {
     {"bubble.2", {true, true, true, true, true, true}, 0, 1},
     {"terrain.1", plain, 1, 1},
     {"terrain.0", plain, 1, 1},
-    {"wall.0", plain, 0, 0}, // the first tree of a grove, and so the hall's colour, follow the generator
-    {"wall.1", plain, 0, 0},
-    {"wall.2", plain, 0, 0},
+    {"wall.0", plain, 0, 1},
+    {"wall.1", plain, 0, 1},
+    {"wall.2", plain, 0, 0},   // the first tree of the grove, and so the mirrored gate's colour, follow it
     {"walker.2", plain, 0, 0}, // the first tree's place follows the generator
     {"walker.0", plain, 0, 0},
     {"closing.0", plain, 0, 1},
