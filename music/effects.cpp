@@ -1,4 +1,5 @@
-// Pattern effects: the volume column and the effect column, each with a first-tick and an other-tick half.
+// Pattern effects: the volume column and the effect column, each with a first-tick and an other-tick half,
+// and what they change in how a cell's note starts.
 #include "music/player.h"
 
 #include <cmath>
@@ -196,6 +197,48 @@ static int32_t RetrigVolume(int code, int32_t volume) {
     default:
         return volume;
     }
+}
+
+int NoteDelayTick(const PatternCell* cell) {
+    if (cell->effect != EffectExtended || cell->parameter >> 4 != ExtendedNoteDelay) return 0;
+    return cell->parameter & 15;
+}
+
+NoteStart CellNoteStart(const PatternCell* cell) {
+    NoteStart start = {};
+    // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
+    start.slideTarget = cell->volume >= 0xF0;
+    start.keyOff = cell->note == NoteKeyOff;
+    switch (cell->effect) {
+    case EffectTonePorta:
+    case EffectTonePortaVolumeSlide:
+        start.slideTarget = 1;
+        break;
+    case EffectExtended:
+        // E5x gives this note its own finetune, leaving the sample's for later notes.
+        if (cell->parameter >> 4 == ExtendedFinetune) {
+            start.ownFinetune = 1;
+            start.finetune = (int8_t)(((cell->parameter & 15) << 4) - 128);
+        }
+        // A key off that a note delay held back starts the envelopes again after it: only an instrument
+        // without a volume envelope is silenced.
+        start.restartEnvelopes = start.keyOff && NoteDelayTick(cell) != 0;
+        break;
+    case EffectKeyOff:
+        // K00 keys off as the row starts; a later tick's Kxx is an other-tick effect.
+        if (cell->parameter == 0) start.keyOff = 1;
+        break;
+    default:
+        break;
+    }
+    return start;
+}
+
+void EndLastEffect(Channel* channel, const PatternCell* cell) {
+    // The last tremolo offset stays when the tremolo ends.
+    if (channel->lastEffect == EffectTremolo && cell->effect != EffectTremolo)
+        channel->volume += channel->volumeDelta;
+    channel->lastEffect = cell->effect;
 }
 
 // An Exy effect, x picking the command: on the first tick of the row when firstTick is set, else on one

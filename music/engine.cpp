@@ -113,35 +113,24 @@ void KeyOff(Channel* channel, const Instrument* instrument) {
     }
 }
 
-// The tick of a note delay EDy (y > 0) that holds back what the cell starts; 0 for any other cell.
-static int NoteDelayTick(const PatternCell* cell) {
-    if (cell->effect != EffectExtended || cell->parameter >> 4 != ExtendedNoteDelay) return 0;
-    return cell->parameter & 15;
-}
-
 // What a cell's note, instrument number and volume column start, on the row's first tick or on the tick
-// its note delay names; sets the instrument and sample the channel then plays.
+// its note delay names, shaped as its effects ask; sets the instrument and sample the channel then plays.
 static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Instrument** instrument,
                       Sample** sample) {
-    // The volume column's tone portamento (Fx) makes the note a slide target just as 3xx and 5xy do.
-    int isPorta =
-        cell->effect == EffectTonePorta || cell->effect == EffectTonePortaVolumeSlide || cell->volume >= 0xF0;
+    NoteStart start = CellNoteStart(cell);
     int hasNote = cell->note != NoNote && cell->note != NoteKeyOff;
-    if (cell->instrument && !isPorta) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
-    if (hasNote && !isPorta) channel->note = (uint8_t)(cell->note - 1);
+    if (cell->instrument && !start.slideTarget) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
+    if (hasNote && !start.slideTarget) channel->note = (uint8_t)(cell->note - 1);
     ResolveSample(song, channel, instrument, sample);
-    if (!isPorta) channel->sample = *sample;
+    if (!start.slideTarget) channel->sample = *sample;
     if (hasNote) {
-        // E5x gives this note its own finetune, leaving the sample's for later notes.
-        int finetune = (*sample)->finetune;
-        if (cell->effect == EffectExtended && cell->parameter >> 4 == ExtendedFinetune)
-            finetune = ((cell->parameter & 15) << 4) - 128;
+        int finetune = start.ownFinetune ? start.finetune : (*sample)->finetune;
         channel->finetune = (int8_t)finetune;
         channel->realNote = (uint8_t)(cell->note + (*sample)->relativeNote - 1);
         channel->notePeriod = song->flags & LinearFrequencyTable
                                   ? 7680 - finetune / 2 - channel->realNote * 64
                                   : AmigaPeriod(channel->realNote, finetune);
-        if (!isPorta) channel->period = channel->notePeriod;
+        if (!start.slideTarget) channel->period = channel->notePeriod;
         channel->updateFlags |= FlagTrigger;
     }
     if (cell->instrument && cell->note == NoteKeyOff) {
@@ -154,11 +143,8 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         ResetChannelInstrument(channel, *sample);
     }
     if (cell->volume) VolumeColumnRow(channel, cell->volume);
-    if (cell->note == NoteKeyOff || (cell->effect == EffectKeyOff && cell->parameter == 0))
-        KeyOff(channel, *instrument);
-    // A key off that a note delay held back starts the envelopes again after it: only an instrument
-    // without a volume envelope is silenced.
-    if (cell->note == NoteKeyOff && NoteDelayTick(cell)) StartEnvelopes(channel);
+    if (start.keyOff) KeyOff(channel, *instrument);
+    if (start.restartEnvelopes) StartEnvelopes(channel);
 }
 
 void ProcessRow(Song* song) {
@@ -170,10 +156,7 @@ void ProcessRow(Song* song) {
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
         const PatternCell* cell = &cells[c];
-        // The last tremolo offset stays when the tremolo ends.
-        if (channel->lastEffect == EffectTremolo && cell->effect != EffectTremolo)
-            channel->volume += channel->volumeDelta;
-        channel->lastEffect = cell->effect;
+        EndLastEffect(channel, cell);
         channel->volumeDelta = 0;
         channel->pitchDelta = 0;
         channel->updateFlags = 0;

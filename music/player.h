@@ -387,6 +387,23 @@ void ResetSongPosition(Song* song);
 // Effects (effects.cpp)
 // ---------------------------------------------------------------------------------------------------
 
+// How a cell's commands shape the note start of its note, instrument number and volume column.
+struct NoteStart {
+    uint8_t slideTarget; // 3xx, 5xy, volume column Fx: the note becomes the tone portamento's target; the
+                         // channel keeps its note, instrument number, sample and period
+    uint8_t keyOff;      // a key-off note or K00: the start keys the note off, after the volume column
+    uint8_t restartEnvelopes; // a key-off note held back by EDy: its envelopes start again after the key off
+    uint8_t ownFinetune;      // E5x: the note takes finetune instead of its sample's
+    int8_t finetune;
+};
+
+// The tick of a note delay EDy (y > 0) that holds back what the cell starts; 0 for any other cell.
+int NoteDelayTick(const PatternCell* cell);
+// What the cell's effect and volume column change in how its note starts.
+NoteStart CellNoteStart(const PatternCell* cell);
+// On a row's first tick, before its commands: what the channel's previous effect leaves behind as the
+// cell's takes over.
+void EndLastEffect(Channel* channel, const PatternCell* cell);
 // Volume-column command on the first tick of a row.
 void VolumeColumnRow(Channel* channel, uint8_t volume);
 // Volume-column command on the other ticks of a row.
