@@ -5,6 +5,9 @@
 #include <cstring>
 
 Channel channels[ChannelCount];
+// What a channel without an instrument plays, and what an instrument's unused slots point at: silence.
+Sample emptySample;
+Instrument emptyInstrument;
 
 void SetTempo(Song* song, int bpm) {
     song->bpm = bpm;

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-Sample emptySample;
-Instrument emptyInstrument;
 const char* songLoadError;
 
 static char loadErrorText[160];

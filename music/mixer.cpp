@@ -10,6 +10,7 @@
 #endif
 
 Voice voices[VoiceCount];
+unsigned sampleRate = 44100;
 uint32_t mutedChannels = 0;
 int rampFrames = 128;
 float frameDuration = 1.0f / 44100.0f;

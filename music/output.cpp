@@ -16,7 +16,6 @@
 static_assert(std::atomic<PositionRecord>::is_always_lock_free);
 
 const AudioDevice* outputDevice;
-unsigned sampleRate = 44100;
 int latencyMs = 1000;
 int blockFrames;
 int bufferFrames;

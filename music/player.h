@@ -353,7 +353,7 @@ extern Channel channels[ChannelCount]; // pattern channel i starts on voice i, i
 extern Voice voices[VoiceCount];
 extern int rampFrames;      // volume ramp length: rate x 128 / 44,100
 extern float frameDuration; // 1 / output rate, seconds
-extern unsigned sampleRate; // output rate in frames per second (defined with the output)
+extern unsigned sampleRate; // output rate in frames per second, set by InitMixer and the output
 
 // ---------------------------------------------------------------------------------------------------
 // Playback engine (engine.cpp)

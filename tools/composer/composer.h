@@ -188,9 +188,9 @@ XmModule ComposeSong();
 // Timing (clock.cpp)
 // ---------------------------------------------------------------------------------------------------
 
-// A position as the player's block clock reports it: 884-frame blocks at 44,100 Hz, each piece between
+// A position as the program's block clock reports it: 884-frame blocks at 44,100 Hz, each piece between
 // tick boundaries credited its truncated milliseconds, a block recording the order and row reached at its
-// end. Only Fxx, Bxx, Dxx and EEx are followed; the song uses no pattern loop (E6x).
+// end. The player's engine plays the patterns, so every command that moves the position counts.
 struct ClockEntry {
     int order;
     int row;
@@ -198,5 +198,3 @@ struct ClockEntry {
 };
 // Every (order, row) change in block records, until the song time passes limitMs.
 std::vector<ClockEntry> SongClock(const XmModule& module, uint32_t limitMs);
-// Frames per tick at a BPM, as the player computes it in 80-bit arithmetic.
-int FramesPerTick(int bpm);
