@@ -1,5 +1,6 @@
 #include "app/capture.h"
 
+#include "base/output_file.h"
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "music/music.h"
@@ -136,16 +137,12 @@ void PrepareLiveStart(double seconds) {
     MusicStartAt(seconds);
 }
 
-// Outputs are written under a temporary name and renamed over the target, which must therefore be
-// a regular file or nothing yet: renaming over a device such as /dev/null would replace it.
+// Outputs are written under a partial name and renamed over the target, which must therefore be one
+// a rename can replace.
 static int CheckTarget(const std::string& path) {
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        std::fprintf(stderr, "tolvarin: cannot write %s: not a regular file\n", path.c_str());
-        return 0;
-    }
-    return 1;
+    if (CanReplace(path)) return 1;
+    std::fprintf(stderr, "tolvarin: cannot write %s: not a regular file\n", path.c_str());
+    return 0;
 }
 
 // Paths are checked before any work: a bad one costs nothing and leaves nothing behind.
@@ -225,10 +222,6 @@ static long long RenderAudio(const AppOptions* options, long long fromFrame, std
     CaptureAdvanceTo(&position, CaptureFramePosition(fromFrame, options->fps, count), audio);
     MusicStop();
     return count;
-}
-
-static std::string PartialName(const std::string& path) {
-    return path + ".part";
 }
 
 // What a capture writes. Each output is written under a partial name and renamed when complete.
@@ -365,16 +358,10 @@ static int WriteFramePng(const FrameWriter* writer, const FrameSlot* slot) {
         std::fprintf(stderr, "tolvarin: cannot write %s: the frame could not be compressed\n", path.c_str());
         return 0;
     }
-    if (!WriteEncodedPng(PartialName(path).c_str(), slot->png)) {
-        std::remove(PartialName(path).c_str());
-        return 0;
-    }
-    if (!PlatformRenameOver(PartialName(path).c_str(), path.c_str())) {
-        std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        std::remove(PartialName(path).c_str());
-        return 0;
-    }
-    return 1;
+    int written = WriteEncodedPng(PartialName(path).c_str(), slot->png);
+    if (FinishOutput(path, written)) return 1;
+    if (written) std::fprintf(stderr, "tolvarin: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return 0;
 }
 
 // Hands one frame to every output, PNG file first; which of them failed (a PNG file's failure with
@@ -562,15 +549,10 @@ static int CloseFrameCapture(FrameCapture* capture, const CaptureTargets& target
 // audio. 0 when the capture failed or a rename did.
 static int FinishTargets(const CaptureTargets& targets, int ok) {
     if (!targets.exportPath.empty()) {
-        if (ok && !PlatformRenameOver(PartialName(targets.exportPath).c_str(), targets.exportPath.c_str()))
-            ok = 0;
-        if (!ok) std::remove(PartialName(targets.exportPath).c_str());
+        ok = FinishOutput(targets.exportPath, ok);
         if (targets.wavPath.empty()) std::remove(targets.audioFile.c_str());
     }
-    if (!targets.wavPath.empty()) {
-        if (ok && !PlatformRenameOver(targets.audioFile.c_str(), targets.wavPath.c_str())) ok = 0;
-        if (!ok) std::remove(targets.audioFile.c_str());
-    }
+    if (!targets.wavPath.empty()) ok = FinishOutput(targets.wavPath, ok);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // xmrender: plays an XM module (or the embedded song) through the player's own block mixing, offline,
 // and writes its audio, its order clock or the module bytes.
+#include "base/output_file.h"
 #include "base/platform.h"
 #include "music/music.h"
 #include "music/player.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 static const unsigned outputRate = 44100;
 // Six hours: a WAV file's 32-bit sizes hold at most about 6.7 hours of 44,100 Hz 16-bit stereo.
@@ -47,7 +47,7 @@ static void PrintUsage(FILE* to) {
                 "                       loudness of the whole render. Loudness is K-weighted as broadcast\n"
                 "                       meters weigh it (ITU-R BS.1770), ungated, in LUFS: a full-scale\n"
                 "                       1 kHz sine reads -3.01 in one channel, 0.00 in both\n"
-                "  --dump-module OUT.xm write the module's bytes\n"
+                "  --dump-module OUT.xm write the module's bytes, through OUT.xm.part as the audio\n"
                 "  FILE.xm              the module to play (default: the embedded song); with no option\n"
                 "                       it is only loaded, to check that it can be played\n");
 }
@@ -85,14 +85,6 @@ static int ReadFile(const char* path, unsigned char** bytes, size_t* size) {
         free(*bytes);
         *bytes = nullptr;
     }
-    return ok;
-}
-
-static int WriteFile(const char* path, const unsigned char* bytes, size_t size) {
-    FILE* file = fopen(path, "wb");
-    if (!file) return 0;
-    int ok = fwrite(bytes, 1, size, file) == size;
-    if (fclose(file) != 0) ok = 0;
     return ok;
 }
 
@@ -301,20 +293,10 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* lev
 // The audio goes to path.part, block by block, and gets its name only when complete; anything that
 // fails, an interrupt included, removes the partial file. Returns the exit status.
 static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clock, LevelMeter* levels) {
-    // Renaming over anything but a regular file (a device such as /dev/null) would replace it.
-    struct stat target;
-    if (stat(path, &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (!CanReplace(path)) {
         fprintf(stderr, "xmrender: %s: cannot write the audio: not a regular file\n", path);
         return 1;
     }
-    size_t length = strlen(path);
-    char* partPath = (char*)malloc(length + 6);
-    if (!partPath) {
-        fprintf(stderr, "xmrender: %s: cannot write the audio: out of memory\n", path);
-        return 1;
-    }
-    memcpy(partPath, path, length);
-    memcpy(partPath + length, ".part", 6);
     // A file grown past the size limit is a write error to report, not a reason to be killed (Windows
     // has no such signal).
 #ifdef SIGXFSZ
@@ -322,9 +304,10 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
 #endif
     PlatformCatchInterrupts();
     WavStream wav;
-    int ok = WavBegin(&wav, partPath, outputRate) && RenderSong(song, wantFrames, clock, levels, &wav);
+    int ok = WavBegin(&wav, PartialName(path).c_str(), outputRate) &&
+             RenderSong(song, wantFrames, clock, levels, &wav);
     if (wav.file && !WavEnd(&wav)) ok = 0;
-    if (ok && !PlatformRenameOver(partPath, path)) {
+    if (ok && !FinishOutput(path, 1)) {
         wav.error = errno;
         ok = 0;
     }
@@ -332,8 +315,7 @@ static int RenderToWav(Song* song, const char* path, int64_t wantFrames, int clo
         fprintf(stderr, "xmrender: interrupted\n");
     else if (!ok)
         fprintf(stderr, "xmrender: %s: cannot write the audio: %s\n", path, strerror(wav.error));
-    if (!ok) remove(partPath);
-    free(partPath);
+    if (!ok) FinishOutput(path, 0);
     return ok ? 0 : PlatformInterrupted() ? 130 : 1;
 }
 
@@ -450,7 +432,11 @@ static int ReadModule(const char* modulePath, unsigned char** fileBytes, const u
 // Loads the module and renders what the arguments ask for; the exit status.
 static int Run(const Arguments& args, const char* moduleName, const unsigned char* moduleBytes,
                size_t moduleSize) {
-    if (args.dumpPath && !WriteFile(args.dumpPath, moduleBytes, moduleSize)) {
+    if (args.dumpPath && !CanReplace(args.dumpPath)) {
+        fprintf(stderr, "xmrender: %s: cannot write the module: not a regular file\n", args.dumpPath);
+        return 1;
+    }
+    if (args.dumpPath && !WriteOutput(args.dumpPath, moduleBytes, moduleSize)) {
         fprintf(stderr, "xmrender: %s: cannot write the module: %s\n", args.dumpPath, strerror(errno));
         return 1;
     }

@@ -1,7 +1,9 @@
 // composer --cpp FILE | --xm FILE | --order-times FILE | --clock: writes the song as a C++ byte array or
 // as an .xm file, writes when each order is first heard as a C++ header, or prints it.
+#include "base/output_file.h"
 #include "tools/composer/composer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,22 +15,11 @@ int Usage() {
     return 2;
 }
 
-// Writes through a temporary name so that an interrupted build never leaves half a file behind.
+// Written through a partial name, so an interrupted build never leaves half a file behind.
 int WriteFile(const char* path, const void* data, size_t size) {
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "composer: cannot write %s\n", temporary.c_str());
-        return 0;
-    }
-    int ok = std::fwrite(data, 1, size, file) == size;
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), path) != 0) {
-        std::fprintf(stderr, "composer: cannot write %s\n", path);
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    if (WriteOutput(path, data, size)) return 1;
+    std::fprintf(stderr, "composer: cannot write %s: %s\n", path, std::strerror(errno));
+    return 0;
 }
 
 // The first block of each order, in the order they are heard.
