@@ -95,7 +95,3 @@ int PlatformFinishProcess(PlatformProcess* process); // closes its input and wai
 // once one came): an offline job checks it between steps and removes its partial outputs.
 void PlatformCatchInterrupts();
 int PlatformInterrupted();
-
-// Renames from over to, replacing a file of that name in one step (Windows' rename refuses to);
-// 0 with errno set on failure.
-int PlatformRenameOver(const char* from, const char* to);

@@ -216,7 +216,3 @@ void PlatformStopProcess(PlatformProcess*) {}
 int PlatformFinishProcess(PlatformProcess*) {
     return 0;
 }
-
-int PlatformRenameOver(const char* from, const char* to) {
-    return std::rename(from, to) == 0;
-}

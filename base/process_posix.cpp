@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -75,8 +74,4 @@ int PlatformFinishProcess(PlatformProcess* process) {
     if (process->id > 0 && waitpid((pid_t)process->id, &status, 0) < 0) return 0;
     process->id = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-int PlatformRenameOver(const char* from, const char* to) {
-    return std::rename(from, to) == 0;
 }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -103,11 +102,4 @@ int PlatformFinishProcess(PlatformProcess* process) {
     CloseHandle(handle);
     process->id = -1;
     return waited && code == 0;
-}
-
-int PlatformRenameOver(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
-    errno =
-        GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
-    return 0;
 }
