@@ -54,8 +54,7 @@ void VolumeColumnRow(Channel* channel, uint8_t volume) {
         channel->panning += y;
         channel->updateFlags |= FlagPanning;
     } else if (volume >= 0xF0) {
-        if (y) channel->portaSpeed = (uint8_t)(y * 16);
-        channel->portaTarget = channel->notePeriod;
+        if (y) channel->portaSpeed = (uint16_t)(y * 16);
         channel->updateFlags &= ~FlagTrigger;
     }
 }
@@ -361,12 +360,15 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Ins
         }
         break;
     case EffectTonePorta:
+        // Beside the volume column's tone portamento, 3xx gives no speed and takes no step of its own: it
+        // doubles the column's speed instead, which is then remembered.
         if (firstTick) {
-            // A speed in the volume column's tone portamento beside it wins over this one.
-            if (xy && !(cell->volume > 0xF0)) channel->portaSpeed = (uint8_t)xy;
-            channel->portaTarget = channel->notePeriod;
+            if (cell->volume >= 0xF0 && (cell->volume & 15))
+                channel->portaSpeed = (uint16_t)((cell->volume & 15) * 32);
+            else if (cell->volume < 0xF0 && xy)
+                channel->portaSpeed = (uint16_t)xy;
             channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
-        } else {
+        } else if (cell->volume < 0xF0) {
             channel->pitchDelta = 0;
             TonePortamentoStep(channel);
         }
@@ -383,7 +385,6 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Ins
         break;
     case EffectTonePortaVolumeSlide:
         if (firstTick) {
-            channel->portaTarget = channel->notePeriod;
             Remember(&channel->volumeSlideMemory, xy);
             channel->updateFlags &= ~(FlagFrequency | FlagTrigger);
         } else {

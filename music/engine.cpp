@@ -133,7 +133,11 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         channel->notePeriod = song->flags & LinearFrequencyTable
                                   ? 7680 - finetune / 2 - channel->realNote * 64
                                   : AmigaPeriod(channel->realNote, finetune);
-        if (!start.slideTarget) channel->period = channel->notePeriod;
+        // Only a note given to slide to moves the target: a note played since leaves it where it was.
+        if (start.slideTarget)
+            channel->portaTarget = channel->notePeriod;
+        else
+            channel->period = channel->notePeriod;
         channel->updateFlags |= FlagTrigger;
     }
     if (cell->instrument && cell->note == NoteKeyOff) {

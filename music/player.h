@@ -324,9 +324,9 @@ struct Channel {
     uint8_t panningSlideMemory;
     uint8_t retrigVolumeCode;
     uint8_t retrigInterval;
-    uint8_t retrigCount; // ticks since the multi-retrig last restarted the note
-    int32_t portaTarget;
-    uint8_t portaSpeed;
+    uint8_t retrigCount;    // ticks since the multi-retrig last restarted the note
+    int32_t portaTarget;    // the period of the last note given to slide to
+    uint16_t portaSpeed;    // up to 480: the volume column's Fx doubled by a 3xx beside it
     int8_t vibratoPosition; // -32..31
     uint8_t vibratoSpeed;
     uint8_t vibratoDepth;

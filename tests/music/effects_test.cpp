@@ -299,10 +299,11 @@ TEST(Effects, VolumeColumn) {
     }
     Channel porta{};
     porta.notePeriod = 1234;
+    porta.portaTarget = 999;
     porta.updateFlags = FlagTrigger;
     VolumeColumnRow(&porta, 0xF3);
     EXPECT_EQ(porta.portaSpeed, 48);
-    EXPECT_EQ(porta.portaTarget, 1234);
+    EXPECT_EQ(porta.portaTarget, 999) << "only a note given with it moves the target";
     EXPECT_EQ(porta.updateFlags, 0);
 }
 
