@@ -1,11 +1,11 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
 // display mode, the keyboard, the millisecond clock, thread priority, the child process that
-// capture feeds and the interrupt requests of offline jobs. A backend per system implements it:
-// platform_sdl.cpp with process_posix.cpp on Linux, platform_web.cpp in a browser (the two share
-// platform_sdl_common.cpp), platform_win32.cpp with process_win32.cpp on Windows; offscreen.cpp,
-// interrupt.cpp and ticks.cpp are the same on every system. The rest of the program reaches the
-// system through this header, except app/main.cpp, which has parts of its own for the browser; and
-// the browser backend reaches into the program's GL layer (gles/) to start it and draw what it holds.
+// capture feeds and the interrupt requests of offline jobs. Each system implements it in its own
+// folder of platform/ (linux, web and win32; the SDL2 parts that Linux and the browser share are in
+// platform/sdl); offscreen.cpp, interrupt.cpp and ticks.cpp beside this header are the same on every
+// system. The rest of the program reaches the system through this header, except app/main.cpp, which
+// has parts of its own for the browser; and the browser backend reaches into the program's GL layer
+// (gles/) to start it and draw what it holds.
 #pragma once
 
 #include <cstddef>

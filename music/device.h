@@ -27,7 +27,7 @@ struct AudioDevice {
     void (*written)();                           // the output refilled blocks: later reads must see them
 };
 
-// The sound card: device_sdl.cpp, or device_waveout.cpp in the Windows build.
+// The sound card: each system's own, in its folder of platform/.
 extern const AudioDevice soundCardDevice;
 extern const AudioDevice clockDevice;  // device_clock.cpp
 extern const AudioDevice manualDevice; // device_manual.cpp

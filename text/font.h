@@ -1,4 +1,5 @@
-// The font backend under text.cpp: one file per system turns a face into glyph display lists.
+// The font backend under text.cpp: each system's folder of platform/ names the file that turns a face into
+// glyph display lists.
 #pragma once
 
 static const int firstCode = 32;  // the first character code with a glyph list

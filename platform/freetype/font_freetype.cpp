@@ -2,7 +2,7 @@
 // TrueType file, FreeType renders each code 32..127 as a 1-bit glyph at a pixel size equal to the character
 // height, and each glyph becomes a glBitmap display list.
 #include "text/font.h"
-#include "text/font_files.h"
+#include "platform/freetype/font_files.h"
 
 #include <GL/gl.h>
 #include <ft2build.h>

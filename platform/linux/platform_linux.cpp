@@ -1,6 +1,6 @@
 // The desktop SDL2 backend of the platform layer: driver choice, message boxes, display modes, the
 // window and its OpenGL context.
-#include "base/platform_sdl.h"
+#include "platform/sdl/platform_sdl.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // program's loops stay as they are: presenting a frame waits for the browser's next animation frame
 // (the build unwinds and resumes the stack around that wait), so the loading screen and every frame
 // reach the screen and the page stays responsive.
-#include "base/platform_sdl.h"
+#include "platform/sdl/platform_sdl.h"
 
 #include "gles/gles.h"
 

@@ -1,6 +1,6 @@
 // The SDL2 side shared by the desktop and browser backends: errors, the event queue with its key
 // codes, the clock and thread priority.
-#include "base/platform_sdl.h"
+#include "platform/sdl/platform_sdl.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The browser's face finder: the page carries the two Liberation faces the piece uses, under /fonts,
 // and the names that stand for them on other systems (the same metric aliases fontconfig knows).
-#include "text/font_files.h"
+#include "platform/freetype/font_files.h"
 
 #include <strings.h>
 

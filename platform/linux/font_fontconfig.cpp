@@ -1,6 +1,6 @@
 // The Linux face finder: fontconfig, with its metric aliases (Arial is Liberation Sans, Times New
 // Roman is Liberation Serif).
-#include "text/font_files.h"
+#include "platform/freetype/font_files.h"
 
 #include <fontconfig/fontconfig.h>
 
