@@ -317,7 +317,6 @@ struct FrameWriter {
 struct FrameCapture {
     const AppOptions* options;
     long long fromFrame;
-    int keys[256];
     AppWindow window;
     PlatformProcess encoder;
     long long position;
@@ -330,7 +329,7 @@ struct FrameCapture {
 static int OpenFrameCapture(FrameCapture* capture) {
     const AppOptions* options = capture->options;
     PlatformUseOffscreen();
-    InitAppWindow(&capture->window, capture->keys, options->width, options->height);
+    InitAppWindow(&capture->window, options->width, options->height);
     if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&capture->window)) {
         std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
         return 0;

@@ -13,17 +13,17 @@ unsigned char firstFrameDone = 0;
 unsigned char rebuildTextures = 0;
 
 void RunMessageLoop(AppWindow* window) {
-    PlatformMessage message;
+    PlatformEvent event;
     for (;;) {
-        if (PlatformPeekMessage(&message)) {
-            if (message.type == MsgQuit) return;
-            WindowProc(window, &message);
+        if (PlatformNextEvent(&event)) {
+            if (event.type == EventQuit) return;
+            WindowProc(window, &event);
             continue;
         }
-        // The window is never validated, so an empty queue means a paint: one frame per turn.
-        // Minimised, nothing is painted and the loop sleeps until something arrives.
+        // An empty queue means a paint: one frame per turn. Minimised, nothing is painted and the loop
+        // sleeps until something arrives.
         if (window->active == 0)
-            PlatformWaitMessage();
+            PlatformWaitEvent();
         else
             PaintFrame(window);
     }

@@ -9,16 +9,13 @@
 
 #include <cstdio>
 
+// Writes the texture set without showing anything: a hidden window on the offscreen driver. The
+// browser's GL cannot read textures back (WebGL has no glGetTexImage), so a page writes none.
+static int DumpTexturesHeadless([[maybe_unused]] const char* dir) {
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-// The music clock for the page, which shows the browser test that the sound is playing.
-extern "C" EMSCRIPTEN_KEEPALIVE double TolvarinMusicTime() {
-    return MusicTime();
-}
+    std::fprintf(stderr, "tolvarin: a page has no folder to write the textures into\n");
+    return 2;
 #else
-// Writes the texture set without showing anything: a hidden window on the offscreen driver.
-static int DumpTexturesHeadless(const char* dir) {
     if (!PlatformOpenOffscreenGl(1024, 768)) {
         std::fprintf(stderr, "tolvarin: cannot open an offscreen OpenGL context: %s\n", PlatformError());
         return 1;
@@ -29,8 +26,8 @@ static int DumpTexturesHeadless(const char* dir) {
     PlatformDestroyWindow();
     PlatformShutdown();
     return ok ? 0 : 1;
-}
 #endif
+}
 
 static int Run(int argc, char** argv) {
     AppOptions options;
@@ -47,14 +44,7 @@ static int Run(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-#ifdef __EMSCRIPTEN__
-    if (options.dumpTexturesDir != nullptr) {
-        std::fprintf(stderr, "tolvarin: a page has no folder to write the textures into\n");
-        return 2;
-    }
-#else
     if (options.dumpTexturesDir != nullptr) return DumpTexturesHeadless(options.dumpTexturesDir);
-#endif
     if (options.framesDir != nullptr || options.exportPath != nullptr || options.wavPath != nullptr)
         return RunCapture(&options);
     if (!PlatformInit()) {
@@ -70,11 +60,5 @@ static int Run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    int code = Run(argc, argv);
-#ifdef __EMSCRIPTEN__
-    // The page learns of the end only through an exit: a main that waited for animation frames returns
-    // into nothing.
-    emscripten_force_exit(code);
-#endif
-    return code;
+    return PlatformEndMain(Run(argc, argv));
 }

@@ -12,7 +12,7 @@ int wantFullScreen = 0;
 AppWindow* mainWindow = nullptr;
 
 static void ShowError() {
-    PlatformMessageBox("Error ocurred!", " ", BoxOk | BoxIconWarning);
+    PlatformMessageBox("Error ocurred!", " ", BoxOk, BoxWarning);
 }
 
 int RegisterAppClass() {
@@ -31,7 +31,7 @@ int SetDisplayMode(int width, int height, int bits) {
 int CreateAppWindow(AppWindow* window) {
     if (window->fullScreen == 1) {
         if (!SetDisplayMode(window->width, window->height, window->bitsPerPixel)) {
-            PlatformMessageBox("ChScrRes Failed\nRunning in Window", "Err", BoxOk | BoxIconWarning);
+            PlatformMessageBox("ChScrRes Failed\nRunning in Window", "Err", BoxOk, BoxWarning);
             window->fullScreen = 0;
         } else {
             PlatformShowCursor(0);
@@ -46,7 +46,6 @@ int CreateAppWindow(AppWindow* window) {
     window->active = 1;
     // The requested size, not the measured one: a refused full-screen switch still draws 1024 x 768.
     ResizeViewport(window->width, window->height);
-    std::memset(window->keys, 0, 256 * sizeof(int));
     window->lastTick = PlatformTicks();
     return 1;
 }
@@ -75,26 +74,19 @@ void RequestQuit(AppWindow* window) {
     keepRunning = 0;
 }
 
-int WindowProc(AppWindow* window, const PlatformMessage* message) {
-    switch (message->type) {
-    case MsgSize:
-        if (message->param == SizeMinimized) {
-            window->active = 0;
-        } else {
-            window->active = 1;
-            ResizeViewport(message->width, message->height);
-        }
+int WindowProc(AppWindow* window, const PlatformEvent* event) {
+    switch (event->type) {
+    case EventMinimize:
+        window->active = 0;
         return 0;
-    case MsgClose:
+    case EventResize:
+        window->active = 1;
+        ResizeViewport(event->width, event->height);
+        return 0;
+    case EventClose:
         RequestQuit(window);
         return 0;
-    case MsgKeyDown:
-        if (message->param <= 255) window->keys[message->param] = 1;
-        return 0;
-    case MsgKeyUp:
-        if (message->param <= 255) window->keys[message->param] = 0;
-        return 0;
-    case MsgToggleScreen:
+    case EventToggleScreen:
         wantFullScreen = wantFullScreen != 1 ? 1 : 0;
         PlatformPostQuit();
         return 0;
@@ -103,10 +95,8 @@ int WindowProc(AppWindow* window, const PlatformMessage* message) {
     }
 }
 
-void InitAppWindow(AppWindow* window, int* keys, int width, int height) {
+void InitAppWindow(AppWindow* window, int width, int height) {
     std::memset(window, 0, sizeof *window);
-    std::memset(keys, 0, 256 * sizeof(int));
-    window->keys = keys;
     window->title = "Tolvarin";
     window->width = width;
     window->height = height;
@@ -114,15 +104,13 @@ void InitAppWindow(AppWindow* window, int* keys, int width, int height) {
 }
 
 int AppMain(const AppOptions* options) {
-    int keyTable[256];
     AppWindow window;
-    InitAppWindow(&window, keyTable, 1024, 768);
+    InitAppWindow(&window, 1024, 768);
     window.fullScreen = 1;
 
     if (options->screenMode >= 0) {
         window.fullScreen = options->screenMode;
-    } else if (PlatformMessageBox("1024x768 Fullscreen?", "Tolvarin", BoxYesNo | BoxIconQuestion) ==
-               BoxResultNo) {
+    } else if (PlatformMessageBox("1024x768 Fullscreen?", "Tolvarin", BoxYesNo, BoxQuestion) == AnswerNo) {
         window.fullScreen = 0;
     }
 

@@ -4,7 +4,6 @@
 // The window itself and its context belong to the platform layer, which keeps one of each; this is
 // what the program asks of them and the state it tracks.
 struct AppWindow {
-    int* keys;         // 256 key flags by virtual-key code, 1 while down
     const char* title; // "Tolvarin"
     int width;         // requested client width: 1024
     int height;        // requested client height: 768
@@ -35,16 +34,16 @@ struct AppOptions {
 };
 
 int AppMain(const AppOptions* options); // the whole run; returns the exit code
-// Fills the record as the entry routine does: zeroed, keys cleared, "Tolvarin", 32 bits, windowed.
-void InitAppWindow(AppWindow* window, int* keys, int width, int height);
+// Fills the record as the entry routine does: zeroed, "Tolvarin", 32 bits, windowed.
+void InitAppWindow(AppWindow* window, int width, int height);
 int RegisterAppClass();                              // 1, or 0 after the failure box
 int SetDisplayMode(int width, int height, int bits); // 1 when the display switched
 int CreateAppWindow(AppWindow* window);              // 1, or 0 with the window and its context released
 int DestroyAppWindow(AppWindow* window);             // restores the display mode when full screen; 1
 int InitGlState(AppWindow* window);                  // the fixed GL state, then the music; 1
 void RequestQuit(AppWindow* window);                 // queues the loop's end and clears keepRunning
-int WindowProc(AppWindow* window, const struct PlatformMessage* message); // one message
-void RunMessageLoop(AppWindow* window);                                   // until the quit message
+int WindowProc(AppWindow* window, const struct PlatformEvent* event); // one event
+void RunMessageLoop(AppWindow* window);                               // until the quit event
 void PaintFrame(AppWindow* window); // the paint branch: Escape test, DrawFrame, swap
 void DrawFrame();                   // one frame; the first also builds textures and starts music
 void StartPiece();                  // the first frame's part: clear, textures, a seek's replay, music

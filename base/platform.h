@@ -3,35 +3,31 @@
 // capture feeds and the interrupt requests of offline jobs. Each system implements it in its own
 // folder of platform/ (linux, web and win32; the SDL2 parts that Linux and the browser share are in
 // platform/sdl); offscreen.cpp, interrupt.cpp and ticks.cpp beside this header are the same on every
-// system. The rest of the program reaches the system through this header, except app/main.cpp, which
-// has parts of its own for the browser; and the browser backend reaches into the program's GL layer
-// (gles/) to start it and draw what it holds.
+// system. The rest of the program reaches the system through this header; the browser backend reaches
+// into the program's GL layer (gles/) to start it and draw what it holds.
 #pragma once
 
 #include <cstddef>
 
-enum PlatformMessageType {
-    MsgNone,
-    MsgQuit,        // the loop's end, posted by PlatformPostQuit
-    MsgClose,       // the close box, or the system asking the program to end
-    MsgSize,        // param: SizeRestored, SizeMinimized or SizeMaximized; width/height: client size
-    MsgKeyDown,     // param: virtual-key code (above 255 for keys without one)
-    MsgKeyUp,       // param: virtual-key code
-    MsgToggleScreen // Alt+Enter: switch between full screen and windowed
+// What the window tells the program, one event at a time.
+enum PlatformEventType {
+    EventNone,
+    EventQuit,        // the loop's end, queued by PlatformPostQuit
+    EventClose,       // the close box, or the system asking the program to end
+    EventMinimize,    // nothing can be seen until the next EventResize
+    EventResize,      // shown, restored, maximised or resized: width and height are the client size
+    EventToggleScreen // Alt+Enter: switch between full screen and windowed
 };
 
-enum { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
-
-struct PlatformMessage {
-    int type;
-    int param;
+struct PlatformEvent {
+    PlatformEventType type;
     int width;
     int height;
 };
 
-// Message box buttons and icons, combined as flags; results.
-enum { BoxOk = 0, BoxYesNo = 1, BoxIconQuestion = 0x20, BoxIconWarning = 0x30 };
-enum { BoxResultOk = 1, BoxResultYes = 6, BoxResultNo = 7, BoxResultNone = 0 };
+enum BoxButtons { BoxOk, BoxYesNo };
+enum BoxIcon { BoxNoIcon, BoxQuestion, BoxWarning };
+enum BoxAnswer { AnswerNone, AnswerOk, AnswerYes, AnswerNo }; // AnswerNone: closed without a button
 
 int PlatformInit(); // 1 when a video driver is up; 0 (with PlatformError) when no display
 // Before PlatformInit: no display and no sound card are used. Windows are never shown and draw into a
@@ -42,11 +38,13 @@ void PlatformUseOffscreen();
 // size with a current GL context (32-bit colour, 16-bit depth). 0 with PlatformError; the context
 // ends with PlatformDestroyWindow.
 int PlatformOpenOffscreenGl(int width, int height);
-void PlatformShutdown();     // releases the video subsystem
+void PlatformShutdown();     // releases the display and the GL library
 const char* PlatformError(); // the last failure as one line of text
-int PlatformHeadless();      // 1 on the offscreen or dummy driver: no box can be shown
+int PlatformHeadless();      // 1 when nothing can be shown (offscreen, or no display): no box either
 int PlatformLoadGl();        // prepares OpenGL for windows; 0 when no GL library is available
-int PlatformMessageBox(const char* text, const char* caption, int flags); // stderr when headless
+// Shows the box and waits for its answer. Headless, the text goes to stderr instead and a question takes
+// its "No", so nothing waits for a person who is not there.
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon);
 
 int PlatformSetDisplayMode(int width, int height, int bits); // 1 when the next window may switch to it
 void PlatformRestoreDisplayMode();                           // back to the desktop mode
@@ -59,12 +57,15 @@ void PlatformShowWindow();
 void PlatformDestroyWindow(); // context first, then the window
 int PlatformHasWindow();
 void PlatformGetClientSize(int* width, int* height);
-void PlatformSwapBuffers(); // presents the back buffer and pumps pending events
+// Presents the frame, and takes in what the system has sent meanwhile so that the window stays
+// responsive while the program is busy (the loading screen presents between textures).
+void PlatformSwapBuffers();
 
-int PlatformPeekMessage(PlatformMessage* message); // 1 when a message was taken
-void PlatformWaitMessage();                        // blocks until a message is waiting
-void PlatformPostQuit();                           // queues MsgQuit behind the waiting messages
-void PlatformPostMessage(const PlatformMessage* message);
+// Takes the next event: 1 when one was taken; 0 when none waits, which is the caller's turn to draw a
+// frame. The quits PlatformPostQuit queued come before the window's own events.
+int PlatformNextEvent(PlatformEvent* event);
+void PlatformWaitEvent(); // blocks until an event is waiting
+void PlatformPostQuit();  // queues EventQuit
 
 // Escape down now, or pressed since the previous call (the latter is then forgotten).
 int PlatformEscapeDown();
@@ -90,6 +91,10 @@ int PlatformStartProcess(PlatformProcess* process, const char* const* argv);
 int PlatformWriteProcess(PlatformProcess* process, const void* data, size_t size);
 void PlatformStopProcess(PlatformProcess* process);  // asks it to end now
 int PlatformFinishProcess(PlatformProcess* process); // closes its input and waits; 1 when it exited with 0
+
+// What main returns: code. A browser page learns of the program's end only through an exit (a main
+// that waited for animation frames returns into nothing), so there the process ends here.
+int PlatformEndMain(int code);
 
 // From now on Ctrl+C and termination requests only set a flag that PlatformInterrupted returns (1
 // once one came): an offline job checks it between steps and removes its partial outputs.

@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (startSeconds > 0) PrepareLiveStart(startSeconds);
-    int keys[256];
     AppWindow window;
-    InitAppWindow(&window, keys, 1024, 768);
+    InitAppWindow(&window, 1024, 768);
     if (!RegisterAppClass() || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_live: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;
@@ -65,12 +64,12 @@ int main(int argc, char** argv) {
     double endMs = startMs + seconds * 1000.0;
     std::vector<double> frames;
     Clock::time_point last = Clock::now();
-    PlatformMessage message;
+    PlatformEvent event;
     double playedMs = startMs;
     while (keepRunning && MusicTime() < endMs) {
         playedMs = MusicTime(); // the frame that passes the song's end stops the music
-        while (PlatformPeekMessage(&message)) {
-            if (message.type != MsgQuit) WindowProc(&window, &message);
+        while (PlatformNextEvent(&event)) {
+            if (event.type != EventQuit) WindowProc(&window, &event);
         }
         if (!keepRunning) break;
         PaintFrame(&window);

@@ -193,9 +193,8 @@ static void MeasurePairs(const RowChoice& rows, std::map<std::string, PairFigure
 int main(int argc, char** argv) {
     RowChoice rows{std::vector<std::string>(argv + 1, argv + argc)};
     PlatformUseOffscreen();
-    int keys[256];
     AppWindow window;
-    InitAppWindow(&window, keys, 1024, 768);
+    InitAppWindow(&window, 1024, 768);
     if (!PlatformInit() || !PlatformLoadGl() || !CreateAppWindow(&window)) {
         std::fprintf(stderr, "bench_scenes: no offscreen OpenGL context: %s\n", PlatformError());
         return 1;

@@ -19,7 +19,8 @@ static Image* pendingReload = nullptr;
 Image* CreateImage(int width, int height, int bytesPerPixel) {
     Image* image = new (std::nothrow) Image;
     if (!image) {
-        PlatformMessageBox("Could Not Allocate An Image Structure", "IMAGE STRUCTURE ERROR", BoxOk);
+        PlatformMessageBox("Could Not Allocate An Image Structure", "IMAGE STRUCTURE ERROR", BoxOk,
+                           BoxNoIcon);
         return nullptr;
     }
     image->width = width;
@@ -30,7 +31,8 @@ Image* CreateImage(int width, int height, int bytesPerPixel) {
     if (width > 0 && height > 0 && bytesPerPixel > 0 && bytes <= (1ll << 30))
         image->pixels = (unsigned char*)calloc((size_t)bytes, 1);
     if (!image->pixels) {
-        PlatformMessageBox("Could Not Allocate Memory For A Texture Buffer", "BUFFER ERROR", BoxOk);
+        PlatformMessageBox("Could Not Allocate Memory For A Texture Buffer", "BUFFER ERROR", BoxOk,
+                           BoxNoIcon);
         delete image;
         return nullptr;
     }

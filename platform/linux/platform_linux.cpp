@@ -50,30 +50,29 @@ void PlatformUseOffscreen() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
-int PlatformMessageBox(const char* text, const char* caption, int flags) {
-    int yesNo = flags & BoxYesNo;
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
     if (!PlatformHeadless()) {
-        SDL_MessageBoxButtonData buttons[2];
+        SDL_MessageBoxButtonData choices[2];
         int count = 0;
-        if (yesNo) {
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BoxResultYes, "Yes"};
-            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BoxResultNo, "No"};
+        if (buttons == BoxYesNo) {
+            choices[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, AnswerYes, "Yes"};
+            choices[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, AnswerNo, "No"};
             count = 2;
         } else {
-            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                          BoxResultOk, "OK"};
+            choices[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          AnswerOk, "OK"};
             count = 1;
         }
-        Uint32 kind = (flags & 0xf0) == BoxIconWarning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        SDL_MessageBoxData box = {kind, nullptr, caption, text, count, buttons, nullptr};
+        Uint32 kind = icon == BoxWarning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+        SDL_MessageBoxData box = {kind, nullptr, caption, text, count, choices, nullptr};
         int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed < 0 ? BoxResultNone : pressed;
+        if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed < 0 ? AnswerNone : (BoxAnswer)pressed;
     }
     // No box can be shown: say it on stderr. A question then takes its "No" answer, so nothing waits
     // for a person who is not there.
     std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "",
                  caption[0] != ' ' ? ": " : "", text);
-    return yesNo ? BoxResultNo : BoxResultOk;
+    return buttons == BoxYesNo ? AnswerNo : AnswerOk;
 }
 
 int PlatformSetDisplayMode(int width, int height, int bits) {
@@ -169,7 +168,11 @@ void PlatformSwapBuffers() {
     SDL_PumpEvents();
 }
 
-void PlatformWaitMessage() {
-    if (SdlHasPostedMessage()) return;
+void PlatformWaitEvent() {
+    if (SdlHasPostedEvent()) return;
     SDL_WaitEvent(nullptr);
+}
+
+int PlatformEndMain(int code) {
+    return code;
 }

@@ -1,5 +1,5 @@
-// The SDL2 side shared by the desktop and browser backends: errors, the event queue with its key
-// codes, the clock and thread priority.
+// The SDL2 side shared by the desktop and browser backends: errors, the event queue, the clock and
+// thread priority.
 #include "platform/sdl/platform_sdl.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <deque>
 
 SDL_Window* sdlWindow = nullptr;
-static std::deque<PlatformMessage> postedMessages;
+static std::deque<PlatformEvent> postedEvents;
 static char lastError[256] = "";
 
 // Set from the event watch as soon as SDL sees the key-down, even while the main thread is busy
@@ -51,7 +51,7 @@ void PlatformShutdown() {
     glLoaded = 0;
     SDL_DelEventWatch(SdlWatchEvents, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    postedMessages.clear();
+    postedEvents.clear();
 }
 
 int PlatformHeadless() {
@@ -69,130 +69,63 @@ int PlatformLoadGl() {
     return 1;
 }
 
-// Virtual-key codes for the keys that have one; everything else lands above 255.
-static int VirtualKey(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
-    switch (key) {
-    case SDLK_BACKSPACE:
-        return 0x08;
-    case SDLK_TAB:
-        return 0x09;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return 0x0d;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return 0x10;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return 0x11;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return 0x12;
-    case SDLK_PAUSE:
-        return 0x13;
-    case SDLK_CAPSLOCK:
-        return 0x14;
-    case SDLK_ESCAPE:
-        return 0x1b;
-    case SDLK_SPACE:
-        return 0x20;
-    case SDLK_PAGEUP:
-        return 0x21;
-    case SDLK_PAGEDOWN:
-        return 0x22;
-    case SDLK_END:
-        return 0x23;
-    case SDLK_HOME:
-        return 0x24;
-    case SDLK_LEFT:
-        return 0x25;
-    case SDLK_UP:
-        return 0x26;
-    case SDLK_RIGHT:
-        return 0x27;
-    case SDLK_DOWN:
-        return 0x28;
-    case SDLK_INSERT:
-        return 0x2d;
-    case SDLK_DELETE:
-        return 0x2e;
-    default:
-        return 0x100 + (int)(key & 0xffff);
-    }
-}
-
-static int Translate(const SDL_Event& event, PlatformMessage* message) {
-    *message = PlatformMessage{MsgNone, 0, 0, 0};
+static int Translate(const SDL_Event& event, PlatformEvent* taken) {
+    *taken = PlatformEvent{EventNone, 0, 0};
     switch (event.type) {
     case SDL_QUIT:
-        message->type = MsgClose;
+        taken->type = EventClose;
         return 1;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            message->type = MsgClose;
+            taken->type = EventClose;
             return 1;
         case SDL_WINDOWEVENT_MINIMIZED:
-            message->type = MsgSize;
-            message->param = SizeMinimized;
+            taken->type = EventMinimize;
             return 1;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            message->type = MsgSize;
-            message->param = event.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SizeMaximized : SizeRestored;
-            PlatformGetClientSize(&message->width, &message->height);
+            taken->type = EventResize;
+            PlatformGetClientSize(&taken->width, &taken->height);
             return 1;
         default:
             return 0;
         }
     case SDL_KEYDOWN:
+        // Alt+Enter, once per press, asks for the screen-mode toggle; Escape is watched apart
+        // (SdlWatchEvents) and no other key means anything.
         if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-            (event.key.keysym.mod & KMOD_ALT)) {
-            if (event.key.repeat) return 0;
-            message->type = MsgToggleScreen;
+            (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat) {
+            taken->type = EventToggleScreen;
             return 1;
         }
-        message->type = MsgKeyDown;
-        message->param = VirtualKey(event.key.keysym.sym);
-        return 1;
-    case SDL_KEYUP:
-        message->type = MsgKeyUp;
-        message->param = VirtualKey(event.key.keysym.sym);
-        return 1;
+        return 0;
     default:
         return 0;
     }
 }
 
-int PlatformPeekMessage(PlatformMessage* message) {
-    // Posted messages are taken before input, as a Windows message queue takes them.
-    if (!postedMessages.empty()) {
-        *message = postedMessages.front();
-        postedMessages.pop_front();
+int PlatformNextEvent(PlatformEvent* taken) {
+    // Queued quits are taken before input, as a Windows message queue takes posted messages.
+    if (!postedEvents.empty()) {
+        *taken = postedEvents.front();
+        postedEvents.pop_front();
         return 1;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (Translate(event, message)) return 1;
+        if (Translate(event, taken)) return 1;
     }
     return 0;
 }
 
-int SdlHasPostedMessage() {
-    return !postedMessages.empty();
-}
-
-void PlatformPostMessage(const PlatformMessage* message) {
-    postedMessages.push_back(*message);
+int SdlHasPostedEvent() {
+    return !postedEvents.empty();
 }
 
 void PlatformPostQuit() {
-    PlatformMessage quit = {MsgQuit, 0, 0, 0};
-    PlatformPostMessage(&quit);
+    postedEvents.push_back(PlatformEvent{EventQuit, 0, 0});
 }
 
 void SdlAskForBuffers(int colorBits, int depthBits) {

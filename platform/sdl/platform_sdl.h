@@ -10,7 +10,7 @@ extern SDL_Window* sdlWindow; // the one window, once created
 void SdlSetError(const char* what);                  // PlatformError becomes "what: SDL's own error"
 int SDLCALL SdlWatchEvents(void*, SDL_Event* event); // notes Escape the moment SDL sees it
 int SdlShowsNothing(const char* driver);             // offscreen and dummy drivers
-int SdlHasPostedMessage();
+int SdlHasPostedEvent();
 // The frame buffer a new context should have: colour bits as 8 or 5 per channel, no alpha, no stencil,
 // the depth bits asked for, double buffered.
 void SdlAskForBuffers(int colorBits, int depthBits);

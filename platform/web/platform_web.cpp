@@ -81,11 +81,6 @@ EM_JS(void, PageLeaveFullScreen, (), {
 });
 // clang-format on
 
-// Draws the layer has sent, for the page's report: how well a frame's calls were batched.
-extern "C" EMSCRIPTEN_KEEPALIVE int TolvarinDrawCount() {
-    return GlesDrawCount();
-}
-
 // Defined in web/sound.js: it only brings in the page functions SDL's sound code calls.
 extern "C" void PageSoundSupport();
 
@@ -107,11 +102,11 @@ int PlatformInit() {
 // The canvas is the only place to draw; an offscreen run (a capture in the page) draws there too.
 void PlatformUseOffscreen() {}
 
-int PlatformMessageBox(const char* text, const char* caption, int flags) {
-    int yesNo = flags & BoxYesNo;
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
+    int yesNo = buttons == BoxYesNo;
     int first = PageAsk(text, caption, yesNo);
-    if (!yesNo) return BoxResultOk;
-    return first ? BoxResultYes : BoxResultNo;
+    if (!yesNo) return AnswerOk;
+    return first ? AnswerYes : AnswerNo;
 }
 
 // Full screen in a browser is the page's, asked for right after the start screen's answer or the
@@ -192,8 +187,8 @@ void PlatformSwapBuffers() {
 }
 
 // Nothing on a page is ever minimised; a wait is one animation frame.
-void PlatformWaitMessage() {
-    if (SdlHasPostedMessage()) return;
+void PlatformWaitEvent() {
+    if (SdlHasPostedEvent()) return;
     PageNextFrame();
 }
 
@@ -215,4 +210,9 @@ void PlatformStopProcess(PlatformProcess*) {}
 
 int PlatformFinishProcess(PlatformProcess*) {
     return 0;
+}
+
+int PlatformEndMain(int code) {
+    emscripten_force_exit(code);
+    return code;
 }

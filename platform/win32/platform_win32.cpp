@@ -19,8 +19,8 @@ static HGLRC glContext = nullptr;
 static int windowWidth = 0, windowHeight = 0;
 static int offscreen = 0;
 static int fullScreenModeSet = 0;
-static std::deque<PlatformMessage> postedMessages; // taken first, as the system's own queue does
-static std::deque<PlatformMessage> windowMessages; // what the window procedure translated
+static std::deque<PlatformEvent> postedEvents; // taken first, as the system's own queue does
+static std::deque<PlatformEvent> windowEvents; // what the window procedure translated
 static char lastError[256] = "";
 static volatile LONG escapePressed = 0;
 
@@ -44,43 +44,42 @@ static int AttachParentConsole() {
 }
 static const int consoleAttached = AttachParentConsole();
 
-static void Queue(int type, int param, int width, int height) {
-    windowMessages.push_back(PlatformMessage{type, param, width, height});
+static void Queue(PlatformEventType type, int width, int height) {
+    windowEvents.push_back(PlatformEvent{type, width, height});
 }
 
 static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED) {
-            Queue(MsgSize, SizeMinimized, 0, 0);
+            Queue(EventMinimize, 0, 0);
             return 0;
         }
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
-            Queue(MsgSize, wParam == SIZE_MAXIMIZED ? SizeMaximized : SizeRestored, LOWORD(lParam),
-                  HIWORD(lParam));
+            Queue(EventResize, LOWORD(lParam), HIWORD(lParam));
             return 0;
         }
         break;
     case WM_PAINT:
-        // The loop takes paints itself (PlatformPeekMessage); one that reaches here comes from a modal
+        // The loop takes paints itself (PlatformNextEvent); one that reaches here comes from a modal
         // loop (a window drag, a message box), which would otherwise spin on it.
         ValidateRect(hwnd, nullptr);
         return 0;
     case WM_CLOSE:
-        Queue(MsgClose, 0, 0, 0);
+        Queue(EventClose, 0, 0);
         return 0;
     case WM_SYSKEYDOWN:
         // Alt+Enter, once per press, asks for the screen-mode toggle.
         if (wParam == VK_RETURN && (lParam & (1 << 29))) {
-            if (!(lParam & (1 << 30))) Queue(MsgToggleScreen, 0, 0, 0);
+            if (!(lParam & (1 << 30))) Queue(EventToggleScreen, 0, 0);
             return 0;
         }
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
+        // Keys with a virtual-key code are absorbed; only Escape means anything (PlatformEscapeDown).
         if (wParam > 255) break;
         if (message == WM_KEYDOWN && wParam == VK_ESCAPE) escapePressed = 1;
-        Queue(message == WM_KEYDOWN ? MsgKeyDown : MsgKeyUp, (int)wParam, 0, 0);
         return 0;
     case WM_SYSCOMMAND:
         // The piece runs without input for minutes: no screen saver, no monitor power-off.
@@ -88,7 +87,7 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         break;
     case WM_USER + 1:
         // The screen-mode toggle, accepted from any sender.
-        Queue(MsgToggleScreen, 0, 0, 0);
+        Queue(EventToggleScreen, 0, 0);
         break;
     default:
         break;
@@ -108,8 +107,8 @@ void PlatformUseOffscreen() {
 void PlatformShutdown() {
     if (classRegistered) UnregisterClassA(className, instance);
     classRegistered = 0;
-    postedMessages.clear();
-    windowMessages.clear();
+    postedEvents.clear();
+    windowEvents.clear();
 }
 
 int PlatformHeadless() {
@@ -135,20 +134,18 @@ int PlatformLoadGl() {
     return 1;
 }
 
-int PlatformMessageBox(const char* text, const char* caption, int flags) {
-    int yesNo = flags & BoxYesNo;
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
     if (!offscreen) {
-        UINT type = yesNo ? MB_YESNO : MB_OK;
-        if ((flags & 0xf0) == BoxIconQuestion) type |= MB_ICONQUESTION;
-        if ((flags & 0xf0) == BoxIconWarning) type |= MB_ICONWARNING;
+        UINT type = buttons == BoxYesNo ? MB_YESNO : MB_OK;
+        if (icon == BoxQuestion) type |= MB_ICONQUESTION;
+        if (icon == BoxWarning) type |= MB_ICONWARNING;
         int pressed = MessageBoxA(nullptr, text, caption, type);
-        if (pressed != 0)
-            return pressed == IDYES ? BoxResultYes : pressed == IDNO ? BoxResultNo : BoxResultOk;
+        if (pressed != 0) return pressed == IDYES ? AnswerYes : pressed == IDNO ? AnswerNo : AnswerOk;
     }
     // Offscreen nobody is there to answer: the text goes to stderr and a question takes "No".
     std::fprintf(stderr, "tolvarin: %s%s%s\n", caption[0] != ' ' ? caption : "",
                  caption[0] != ' ' ? ": " : "", text);
-    return yesNo ? BoxResultNo : BoxResultOk;
+    return buttons == BoxYesNo ? AnswerNo : AnswerOk;
 }
 
 int PlatformSetDisplayMode(int width, int height, int bits) {
@@ -324,7 +321,7 @@ void PlatformDestroyWindow() {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (message.message != WM_PAINT) DispatchMessageA(&message);
     }
-    windowMessages.clear();
+    windowEvents.clear();
 }
 
 int PlatformHasWindow() {
@@ -362,13 +359,13 @@ void PlatformSwapBuffers() {
     PumpMessages();
 }
 
-int PlatformPeekMessage(PlatformMessage* message) {
+int PlatformNextEvent(PlatformEvent* event) {
     for (;;) {
-        std::deque<PlatformMessage>* queue = !postedMessages.empty()   ? &postedMessages
-                                             : !windowMessages.empty() ? &windowMessages
-                                                                       : nullptr;
+        std::deque<PlatformEvent>* queue = !postedEvents.empty()   ? &postedEvents
+                                           : !windowEvents.empty() ? &windowEvents
+                                                                   : nullptr;
         if (queue != nullptr) {
-            *message = queue->front();
+            *event = queue->front();
             queue->pop_front();
             return 1;
         }
@@ -381,18 +378,13 @@ int PlatformPeekMessage(PlatformMessage* message) {
     }
 }
 
-void PlatformWaitMessage() {
-    if (!postedMessages.empty() || !windowMessages.empty()) return;
+void PlatformWaitEvent() {
+    if (!postedEvents.empty() || !windowEvents.empty()) return;
     WaitMessage();
 }
 
-void PlatformPostMessage(const PlatformMessage* message) {
-    postedMessages.push_back(*message);
-}
-
 void PlatformPostQuit() {
-    PlatformMessage quit = {MsgQuit, 0, 0, 0};
-    PlatformPostMessage(&quit);
+    postedEvents.push_back(PlatformEvent{EventQuit, 0, 0});
 }
 
 int PlatformEscapeDown() {
@@ -411,4 +403,8 @@ void PlatformDelay(unsigned ms) {
 
 void PlatformRaiseThreadPriority() {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+}
+
+int PlatformEndMain(int code) {
+    return code;
 }

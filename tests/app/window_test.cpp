@@ -83,17 +83,15 @@ TEST(Platform, ShutdownEndsTheGlDriversThreads) {
     EXPECT_EQ(ThreadCount(), before);
 }
 
-TEST(WindowProc, SizeKeysAndToggle) {
+TEST(WindowProc, MinimiseResizeAndToggle) {
     ASSERT_TRUE(OpenTestGlContext(64, 64));
-    int keys[256] = {};
     AppWindow window = {};
-    window.keys = keys;
     window.active = 1;
 
-    PlatformMessage minimised = {MsgSize, SizeMinimized, 0, 0};
+    PlatformEvent minimised = {EventMinimize, 0, 0};
     WindowProc(&window, &minimised);
     EXPECT_EQ(window.active, 0);
-    PlatformMessage restored = {MsgSize, SizeRestored, 800, 600};
+    PlatformEvent restored = {EventResize, 800, 600};
     WindowProc(&window, &restored);
     EXPECT_EQ(window.active, 1);
     GLint viewport[4];
@@ -101,28 +99,19 @@ TEST(WindowProc, SizeKeysAndToggle) {
     EXPECT_EQ(viewport[1], 66);
     EXPECT_EQ(viewport[3], 480);
 
-    PlatformMessage down = {MsgKeyDown, 'A', 0, 0}, up = {MsgKeyUp, 'A', 0, 0},
-                    wide = {MsgKeyDown, 0x140, 0, 0};
-    WindowProc(&window, &down);
-    EXPECT_EQ(keys['A'], 1);
-    WindowProc(&window, &up);
-    EXPECT_EQ(keys['A'], 0);
-    WindowProc(&window, &wide); // no virtual-key code: not in the table, and nothing else is touched
-    for (int key : keys) EXPECT_EQ(key, 0);
-
     // The toggle flips the wanted mode and ends the loop without clearing keepRunning.
     keepRunning = 1;
     wantFullScreen = 0;
-    PlatformMessage toggle = {MsgToggleScreen, 0, 0, 0};
+    PlatformEvent toggle = {EventToggleScreen, 0, 0};
     WindowProc(&window, &toggle);
     EXPECT_EQ(wantFullScreen, 1);
     EXPECT_EQ(keepRunning, 1);
-    PlatformMessage taken;
-    ASSERT_TRUE(PlatformPeekMessage(&taken));
-    EXPECT_EQ(taken.type, MsgQuit);
+    PlatformEvent taken;
+    ASSERT_TRUE(PlatformNextEvent(&taken));
+    EXPECT_EQ(taken.type, EventQuit);
     WindowProc(&window, &toggle);
     EXPECT_EQ(wantFullScreen, 0);
-    while (PlatformPeekMessage(&taken)) {
+    while (PlatformNextEvent(&taken)) {
     }
     CloseTestGlContext();
 }
