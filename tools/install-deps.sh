@@ -9,7 +9,7 @@ if [ "$1" = web ]; then
     "$0" emscripten chromium dpkg-dev python3 xz-utils
     exec "$(dirname "$0")/web-deps.sh" "$2"
 fi
-packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri
+packages="build-essential cmake pkg-config libsdl2-dev libgl-dev libgles-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
 libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ffmpeg
 openmpt123 xmp libxmp-dev $*"
 missing=""
