@@ -1,9 +1,12 @@
 // The platform layer: the one window with its OpenGL context, its events, message boxes, the
 // display mode, the keyboard, the millisecond clock, thread priority, the child process that
 // capture feeds and the interrupt requests of offline jobs. Each system implements it in its own
-// folder of platform/ (linux, web and win32; the SDL2 parts that Linux and the browser share are in
-// platform/sdl); offscreen.cpp, interrupt.cpp and ticks.cpp beside this header are the same on every
-// system. The rest of the program reaches the system through this header; the browser backend reaches
+// folder of platform/ (linux, web, win32 and null; the SDL2 parts that Linux and the browser share
+// are in platform/sdl), and platform/template.cpp lists every call a system supplies with its
+// contract; offscreen.cpp, interrupt.cpp and ticks.cpp beside this header are the same on every
+// system. The rest of the program reaches the system through this header and three narrower ones (the
+// sound card of music/device.h, the glyphs of text/font.h, the PNG encoder of texgen/png.h); only
+// app/main.cpp knows that the browser's GL cannot read textures back. The browser's backend reaches
 // into the program's GL layer (gles/) to start it and draw what it holds.
 #pragma once
 
