@@ -84,7 +84,7 @@ test-sanitize:
 # the music and texgen suites, built with -m32 against Debian's i386 libraries and run under qemu-i386,
 # since this machine's kernel runs no 32-bit code; then held against the native build.
 LINUX32_PACKAGES = qemu-user-static g++-multilib libsdl2-dev:i386 libgl-dev:i386 libglu1-mesa-dev:i386 \
-	libgl1-mesa-dri:i386 libfreetype-dev:i386 libfontconfig-dev:i386 libpng-dev:i386 libgtest-dev:i386
+	libgl1-mesa-dri:i386 libegl-dev:i386 libfreetype-dev:i386 libfontconfig-dev:i386 libpng-dev:i386 libgtest-dev:i386
 test-32bit: build
 	@./tools/install-deps.sh $(LINUX32_PACKAGES)
 	cmake -S . -B build-linux32 -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
