@@ -13,7 +13,7 @@
 #include "base/platform.h"
 #include "music/device.h"
 #include "text/font.h"
-#include "texgen/png.h"
+#include "texgen/texgen.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Start and end
@@ -199,7 +199,7 @@ const AudioDevice soundCardDevice = {DeviceSdl, "template",  CardOpen,     CardC
                                      CardStart, CardSilence, CardPosition, CardWritten};
 
 // ---------------------------------------------------------------------------------------------------
-// Glyphs (text/font.h) and the PNG encoder (texgen/png.h), added to tlv_text and tlv_texgen
+// Glyphs (text/font.h) and the PNG encoder (texgen/texgen.h), added to tlv_text and tlv_texgen
 // ---------------------------------------------------------------------------------------------------
 
 // Compiles display lists base .. base + 95 on the current context, one per code 32..127: the code's
@@ -208,9 +208,10 @@ const AudioDevice soundCardDevice = {DeviceSdl, "template",  CardOpen,     CardC
 // platform/freetype does this on any system with FreeType, given a face finder.
 void BuildGlyphLists(unsigned int, const char*, int) {}
 
-// Writes the 8-bit RGBA image to file as an 8-bit RGB PNG, the first row at the top, the alpha left
-// out; 1 when all of it was handed to the file. platform/linux (libpng) and platform/stb (stb_image_write)
-// are the two there are.
-int EncodePng(FILE*, int, int, const unsigned char*) {
+// Encodes the 8-bit RGBA image into png (replacing what it held) as an 8-bit RGB PNG, the alpha left
+// out, its rows top down or, with bottomUp, bottom up as glReadPixels gives them; 1 on success. It
+// may run on several capture threads at once. platform/linux (libpng) and platform/stb
+// (stb_image_write) are the two there are.
+int EncodePng(int, int, const unsigned char*, int, std::vector<unsigned char>*) {
     return 0;
 }

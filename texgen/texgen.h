@@ -120,7 +120,7 @@ void DrawLoadingScreen(float progress);
 int WritePng(const char* path, int width, int height, const unsigned char* rgba);
 // Encodes an 8-bit RGBA image into png (replacing what it held) as an 8-bit RGB PNG: neither the
 // textures nor a read-back frame carry a meaningful alpha. Rows run top down, or bottom up as
-// glReadPixels gives them. 1 on success. Each system has its own encoder (png_libpng.cpp, png_stb.cpp).
+// glReadPixels gives them. 1 on success. Each system names its encoder in its folder of platform/.
 int EncodePng(int width, int height, const unsigned char* rgba, int bottomUp,
               std::vector<unsigned char>* png);
 // Writes an encoded PNG to path; 1 on success, 0 with one line on stderr.
