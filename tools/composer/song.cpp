@@ -575,14 +575,14 @@ XmPattern FinaleEnd() {
     Hits(p, ChKick, 4, Bars("K...K...", 5) + "K.K." + "K...");
     Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
     auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
-    WriteChords(Pads(p), 4, InsStrings, chords, N("A4"), 40);
+    WriteChords(Pads(p), 4, InsStrings, chords, N("A4"), 36);
     WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("B1"), "R.8.", 0);
     WriteArpeggio(On(p, ChArp), 4, 48, InsPluck, chords, N("A3"), "0 1 2 3", 1, 24);
     Line(p, ChAnswer, InsFlute, 4, "C6:8/34 A5:8 | G5:8 B5:8 | C6:8 A5:4 G#5:4");
     Line(p, ChLead, InsSawLead, 4,
          "A4:2/50 C5:1 E5:1 D5:1 C5:1 B4:1 C5:1 | A4:3 G4:1 A4:2 C5:2 | E5:3 D5:1 D5:2 B4:2 | "
          "D5:2 G5:2 B5:4 | C6:3 B5:1 A5:2 E5:2 | F5:2 A5:2 | G#5:4~446");
-    Line(p, ChColour, InsChoir, 4, "A5:16/40 G5:16 A5:12 G#5:4");
+    Line(p, ChColour, InsChoir, 4, "A5:16/36 G5:16 A5:12 G#5:4");
     // After the last crash the band drops back (global volume down a step a tick over two slow rows, 30
     // steps from the height), so that the fills have room to build.
     for (int r = 49; r <= 50; r++) Effect(p, ChHats, r, 17, 0x01);

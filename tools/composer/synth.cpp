@@ -351,12 +351,16 @@ XmInstrument AcidBass() {
 // ----- Pads -----
 
 // Detuned oscillators with whole cycle counts in a 4,096-frame loop: they beat twice a second at C4.
+// Started a third of a cycle apart, the outer two never line up with the middle one at once, which at
+// high notes would give a sharp edge (a zip in the highs) once per loop.
 XmInstrument WarmPad() {
     std::vector<double> s(4096);
     const int cycles[3] = {128, 127, 129};
+    const double start[3] = {0.0, 1.0 / 3.0, 1.0 / 3.0};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
-        for (int c : cycles) sum += Wave(ShapeSaw, (double)c * n / s.size(), 10, 0.78);
+        for (int v = 0; v < 3; v++)
+            sum += Wave(ShapeSaw, (double)cycles[v] * n / s.size() + start[v], 10, 0.78);
         s[n] = sum + 0.5 * SineTurns(64.0 * n / s.size());
     }
     XmInstrument ins = Looped("warm pad", s, 0, 1, 0, 40, 128);
@@ -367,32 +371,35 @@ XmInstrument WarmPad() {
     return ins;
 }
 
-// An ensemble: three saws detuned by fractions of a cycle; the ping-pong loop hides the seam.
+// An ensemble: three saws a cycle apart in a 4,096-frame loop, each a whole number of cycles in it, so
+// the loop joins without a seam; started apart as in the warm pad.
 XmInstrument Strings() {
-    std::vector<double> s(2048);
-    const double cycles[3] = {64.0, 64.21, 63.81};
+    std::vector<double> s(4096);
+    const int cycles[3] = {128, 129, 127};
+    const double start[3] = {0.0, 1.0 / 3.0, 1.0 / 3.0};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
-        for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 12, 0.85);
+        for (int v = 0; v < 3; v++)
+            sum += Wave(ShapeSaw, (double)cycles[v] * n / s.size() + start[v], 12, 0.85);
         s[n] = sum;
     }
-    XmInstrument ins = Looped("strings", s, PingPongStart, 2, 0, 40, 128);
+    XmInstrument ins = Looped("strings", s, 0, 1, 0, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {8, 60}, {24, 54}}, 2);
     ins.fadeout = 0x800; // released within a beat and a half: no tail under the next chord
     ins.vibratoType = 0, ins.vibratoSweep = 40, ins.vibratoDepth = 4, ins.vibratoRate = 10;
     return ins;
 }
 
-// Harmonics weighted by three vowel formants ("ah"), two voices slightly apart; period 64.
+// Harmonics weighted by three vowel formants ("ah"), two voices a cycle apart in the loop; period 64.
 XmInstrument Choir() {
-    std::vector<double> s(2048);
+    std::vector<double> s(4096);
     const double rate = 16726.0, base = rate / 64.0;
     const double formant[3] = {720.0, 1150.0, 2600.0}, width[3] = {130.0, 160.0, 260.0},
                  gain[3] = {1.0, 0.6, 0.25};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
         for (int voice = 0; voice < 2; voice++) {
-            double cycles = (voice ? 32.22 : 32.0) * n / s.size() * 1.0;
+            double cycles = (voice ? 65.0 : 64.0) * n / s.size();
             for (int h = 1; h <= 28; h++) {
                 double f = h * base, a = 0.0;
                 for (int k = 0; k < 3; k++) {
@@ -404,23 +411,24 @@ XmInstrument Choir() {
         }
         s[n] = sum;
     }
-    XmInstrument ins = Looped("choir", s, PingPongStart, 2, 12, 38, 104);
+    XmInstrument ins = Looped("choir", s, 0, 1, 12, 38, 104);
     ins.volumeEnvelope = Envelope({{0, 0}, {12, 64}, {40, 56}}, 2);
     ins.fadeout = 0x800;
     ins.vibratoType = 0, ins.vibratoSweep = 30, ins.vibratoDepth = 5, ins.vibratoRate = 9;
     return ins;
 }
 
-// Low detuned saws through a gentle low-pass: a bed under the quiet passages.
+// Low detuned saws through a gentle low-pass, whole cycle counts in the loop: a bed under the quiet
+// passages.
 XmInstrument Drone() {
-    std::vector<double> s(2048);
-    const double cycles[3] = {32.0, 32.12, 31.91};
+    std::vector<double> s(4096);
+    const int cycles[3] = {64, 65, 63};
     for (int n = 0; n < (int)s.size(); n++) {
         double sum = 0.0;
-        for (double c : cycles) sum += Wave(ShapeSaw, c * n / s.size(), 8, 0.6);
-        s[n] = sum + 0.8 * SineTurns(16.0 * n / s.size());
+        for (int c : cycles) sum += Wave(ShapeSaw, (double)c * n / s.size(), 8, 0.6);
+        s[n] = sum + 0.8 * SineTurns(32.0 * n / s.size());
     }
-    XmInstrument ins = Looped("drone", s, PingPongStart, 2, 12, 40, 128);
+    XmInstrument ins = Looped("drone", s, 0, 1, 12, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {60, 64}, {100, 56}}, 2);
     ins.panningEnvelope = Envelope({{0, 32}, {80, 20}, {160, 44}, {240, 32}}, -1, 0, 3);
     ins.fadeout = 0x200; // a key off releases it within a bar
@@ -429,11 +437,13 @@ XmInstrument Drone() {
 
 // ----- Leads -----
 
+// Two saws a cycle apart in the loop, each a whole number of cycles in it.
 XmInstrument SawLead() {
-    std::vector<double> s(2048);
+    std::vector<double> s(4096);
     for (int n = 0; n < (int)s.size(); n++)
-        s[n] = Wave(ShapeSaw, 64.0 * n / s.size(), 15, 0.97) + Wave(ShapeSaw, 64.35 * n / s.size(), 15, 0.97);
-    XmInstrument ins = Looped("saw lead", s, PingPongStart, 2, 0, 46, 128);
+        s[n] =
+            Wave(ShapeSaw, 128.0 * n / s.size(), 15, 0.97) + Wave(ShapeSaw, 129.0 * n / s.size(), 15, 0.97);
+    XmInstrument ins = Looped("saw lead", s, 0, 1, 0, 46, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 52}, {14, 0}}, 2);
     ins.fadeout = 0x300;
     ins.vibratoType = 0, ins.vibratoSweep = 24, ins.vibratoDepth = 6, ins.vibratoRate = 14;
