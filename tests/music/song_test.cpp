@@ -3,6 +3,7 @@
 #include "music/player.h"
 #include "music/song_data.h"
 #include "order_times.h"
+#include "tests/music/song_fixture.h"
 #include "tools/loudness.h"
 
 #include <gtest/gtest.h>
@@ -836,5 +837,84 @@ TEST(EmbeddedSong, AKeyOffAtAnOrderFadesThePercussionTail) {
     std::string list;
     for (const std::string& c : cuts) list += "\n  " + c;
     EXPECT_TRUE(cuts.empty()) << cuts.size() << " tails cut:" << list;
+}
+
+// A held note of each looped tonal instrument (the cymbals and wind are noise), at the lowest, middle
+// and highest note the song gives it, played alone from its sample with no envelope: its energy above
+// the sample's own band (a high pass at 8 kHz or more, past the sample's Nyquist at that pitch), in
+// windows of 2 ms (or one period of a low note), peaks at most 8 dB over its median. A loop that turns
+// or jumps mid-cycle clicks there at every pass.
+TEST(EmbeddedSong, LoopedInstrumentsHoldWithoutTicksAtTheLoop) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int firstTonal = 11, renderFrames = 3 * 44100;
+    std::vector<std::vector<int>> used(song->instrumentCount + 1);
+    for (int p = 0; p < song->patternCount; p++)
+        for (int i = 0; i < song->patterns[p].rows * song->channelCount; i++) {
+            const PatternCell& cell = song->patterns[p].cells[i];
+            if (cell.note >= 1 && cell.note <= 96 && cell.instrument >= 1 &&
+                cell.instrument <= song->instrumentCount)
+                used[cell.instrument].push_back(cell.note);
+        }
+    std::vector<std::string> ticks;
+    for (int ins = firstTonal; ins <= song->instrumentCount; ins++) {
+        const Sample& sample = *song->instruments[ins - 1].samples[0];
+        std::vector<int>& notes = used[ins];
+        if (sample.loopMode == LoopNone || notes.empty()) continue;
+        std::sort(notes.begin(), notes.end());
+        notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+        XmFileSample alone;
+        alone.bits = 16;
+        alone.values.assign(sample.data, sample.data + sample.length);
+        alone.loopType = sample.loopMode == LoopPingPong ? XmPingPongLoop : XmForwardLoop;
+        alone.loopStart = sample.loopStart, alone.loopLength = sample.loopLength;
+        alone.relativeNote = sample.relativeNote, alone.finetune = sample.finetune;
+        std::vector<int> heard = {notes.front(), notes[notes.size() / 2], notes.back()};
+        heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
+        for (int note : heard) {
+            XmFile module;
+            module.channels = 1;
+            AddPattern(module, 64);
+            AddInstrument(module, alone);
+            CellAt(module, 0, 0, 0) = XmCell{(uint8_t)note, 1, 0, 0, 0};
+            Song* one = LoadModule(module);
+            ASSERT_NE(one, nullptr) << songLoadError;
+            StartOfflineRender(one, 44100);
+            double rate =
+                8363.0 * std::pow(2.0, (note - 49 + sample.relativeNote + sample.finetune / 128.0) / 12.0);
+            double cutoff = std::min(std::max(0.75 * rate, 8000.0), 16000.0);
+            Biquad high[2] = {Pass(cutoff, true), Pass(cutoff, true)};
+            // Measured from 100 ms into the loop: what comes before it is the attack. A window under one
+            // period would see the wave's own corners come and go (C-4 sounds C4 on every instrument).
+            const int windowFrames =
+                std::max(88, (int)(44100.0 / (261.63 * std::pow(2.0, (note - 49) / 12.0))) + 1);
+            const int skipFrames = (int)(44100.0 * (sample.loopStart / rate + 0.1));
+            std::vector<short> pcm((size_t)BlockFramesForRate(44100) * 2);
+            std::vector<double> windows;
+            double energy = 0;
+            for (int frame = 0; frame < renderFrames;) {
+                RenderBlock(one, pcm.data());
+                for (size_t i = 0; i < pcm.size(); i += 2, frame++) {
+                    double y = Filter(&high[1], Filter(&high[0], pcm[i] + pcm[i + 1]));
+                    if (frame < skipFrames) continue;
+                    energy += y * y;
+                    if ((frame - skipFrames) % windowFrames == windowFrames - 1)
+                        windows.push_back(energy), energy = 0;
+                }
+            }
+            FreeSong(one);
+            std::vector<double> sorted = windows;
+            std::sort(sorted.begin(), sorted.end());
+            double rise = 10.0 * std::log10((sorted.back() + 1e-9) / (sorted[sorted.size() / 2] + 1e-9));
+            if (rise > 8.0)
+                ticks.push_back("instrument " + std::to_string(ins) + " note " + std::to_string(note) +
+                                ": +" + std::to_string((int)rise) + " dB");
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& t : ticks) list += "\n  " + t;
+    EXPECT_TRUE(ticks.empty()) << ticks.size() << " loops tick:" << list;
 }
 } // namespace
