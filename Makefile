@@ -10,7 +10,7 @@ HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The fuzzing and sanitizer builds use clang.
 CLANG_CMAKE = CC=clang CXX=clang++ cmake
 
-.PHONY: all deps build run test bench fuzz fuzz-coverage test-sanitize test-32bit windows test-windows web-deps web web-dist serve-web test-web clean
+.PHONY: all deps build run test bench fuzz fuzz-coverage test-sanitize test-32bit windows test-windows web-deps web web-dist serve-web test-web bench-web clean
 
 all: build
 
@@ -146,6 +146,12 @@ web-dist: web
 # then the live run again from $(WEB_DIST) on a plain static server.
 test-web: build web-dist
 	python3 tools/test-web.py $(BUILD) build-web --dist $(WEB_DIST)
+
+# What the page's own thread spends on a frame of each scene, and how long the page takes to start,
+# in headless Chromium (BENCH_WEB_FRAMES frames from each scene's moment).
+BENCH_WEB_FRAMES ?= 40
+bench-web: build web
+	python3 tools/test-web.py $(BUILD) build-web --bench $(BENCH_WEB_FRAMES)
 
 # Serves build-web on http://127.0.0.1:$(WEB_PORT)/ with the headers its threads need.
 serve-web: web

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium, against the native build.
 
-usage: test-web.py NATIVE_BUILD WEB_BUILD [--dist FOLDER] [SECONDS ...]
+usage: test-web.py NATIVE_BUILD WEB_BUILD [--dist FOLDER] [--bench FRAMES] [SECONDS ...]
 
 For each moment (seconds of audio; by default one in each scene of `tolvarin --list-scenes`, the middle
 of its longest row, timed by `xmrender --clock`) the page captures one frame as
@@ -17,6 +17,12 @@ sends no such headers: the page must isolate itself with its service worker, rel
 report to this test's server at another address. Last, a page on a plain HTTP address and one in a
 browser without WebGL must say why they cannot play. No page may log a console error. SwiftShader
 draws on the CPU, so the browser is slow here; the figures say how slow.
+
+With --bench the test measures instead (`make bench-web`): the page's start, from opening it to the
+first frame of a scene, and for each moment what the page's own thread spends on each of FRAMES frames
+of the live run from there, from the animation frame that resumes the program to its present. That is
+the WebAssembly's work (the scene, and our OpenGL layer's transforming and batching) and the WebGL
+calls' own cost, not the wait for the GPU: on a computer with one, it decides the frame rate.
 """
 import argparse
 import base64
@@ -183,6 +189,37 @@ def scene_moments(native):
     return [f"{(start + end) / 2000:.1f}" for start, end in sorted(longest.values())]
 
 
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def bench(port, profile, moments, frames):
+    """The start-up milestones and each moment's cost per frame, printed; the failures found."""
+    failures = []
+    report, seconds = open_page(port, "windowed&bench=3", profile)
+    marks = report.get("bench", {}) if report else {}
+    if "firstScene" not in marks:
+        return ["start: the page showed no scene frame"]
+    build = marks["firstScene"] - marks["firstFrame"]
+    print(f"start: program running at {marks['running'] / 1000:.2f} s, first frame (loading) at "
+          f"{marks['firstFrame'] / 1000:.2f} s, first scene frame at {marks['firstScene'] / 1000:.2f} s "
+          f"({(marks['firstScene'] - build) / 1000:.2f} s without the {build / 1000:.2f} s texture build)")
+    print(f"{'moment':>8} {'frames':>6} {'median':>7} {'p95':>7} {'max':>7}  music (s)")
+    for moment in moments:
+        report, seconds = open_page(port, f"windowed&start={moment}&bench={frames}", profile)
+        costs = report.get("bench", {}).get("frames", []) if report else []
+        if len(costs) < frames:
+            failures.append(f"{moment} s: {len(costs)} of {frames} frames measured")
+            continue
+        ms = [cost for cost, _ in costs]
+        print(f"{moment:>8} {len(ms):>6} {percentile(ms, 0.5):>7.2f} {percentile(ms, 0.95):>7.2f} {max(ms):>7.2f}  "
+              f"{costs[0][1] / 1000:.1f}-{costs[-1][1] / 1000:.1f}")
+        for error in report["errors"]:
+            failures.append(f"{moment} s: console error: {error}")
+    return failures
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -204,11 +241,68 @@ def start_static_server(folder):
     sys.exit(f"test-web: the static server on {folder} did not start")
 
 
+def check_frames(port, work, native, moments):
+    """Each moment's frame drawn by the page against the native program's; the failures found."""
+    failures = []
+    for moment in moments:
+        end = f"{float(moment) + 0.01:g}"
+        capture = f"--from {moment} --to {end} --fps 60 --size 1024x768"
+        native_dir = os.path.join(work, "native", moment)
+        web_dir = os.path.join(work, "web", moment)
+        os.makedirs(web_dir)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        subprocess.run([os.path.join(native, "tolvarin"), "--frames", native_dir] + capture.split(),
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        query = f"frames=/frames&from={moment}&to={end}&fps=60&size=1024x768"
+        report, seconds = open_page(port, query, os.path.join(work, "profile"))
+        if report is None:
+            failures.append(f"{moment} s: the page did not report within {PAGE_SECONDS} s")
+            continue
+        print(f"{moment} s: page captured in {seconds:.1f} s, exit code {report.get('code')}")
+        for error in report["errors"]:
+            failures.append(f"{moment} s: console error: {error}")
+        if report.get("code") != 0:
+            failures.append(f"{moment} s: exit code {report.get('code')}: {' / '.join(report['output'])} "
+                            f"{report.get('unplayable', '')}")
+        for name, data in report.get("files", {}).items():
+            with open(os.path.join(web_dir, name), "wb") as out:
+                out.write(base64.b64decode(data))
+        compared = subprocess.run([os.path.join(here, "compare_images.py"), native_dir, web_dir, "--max-mean",
+                                   "2", "--pixels-within", "16", "--min-share", "0.99"])
+        if compared.returncode != 0:
+            failures.append(f"{moment} s: the browser's frame differs from the native one")
+    return failures
+
+
+def check_pages(port, work, dist):
+    """The start screen, the live run (also from DIST on a static host) and the pages that cannot play."""
+    failures = []
+    report, seconds = open_page(port, "", os.path.join(work, "profile"))
+    asked = report["asked"] if report else []
+    print(f"start screen: {asked}")
+    if asked != [["Tolvarin", "1024x768 Fullscreen?"]]:
+        failures.append(f"start screen: the page asked {asked}, not the program's question")
+
+    failures += check_live("live", port, os.path.join(work, "profile"), "headers")
+    if dist:
+        static, static_port = start_static_server(dist)
+        try:
+            # A profile of its own: the service worker must be installed from nothing.
+            failures += check_live("static host", static_port, os.path.join(work, "profile-static"),
+                                   "service worker", f"http://127.0.0.1:{port}/report")
+        finally:
+            static.kill()
+            static.wait()
+    failures += check_unplayable(port, os.path.join(work, "profile"))
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.splitlines()[2][len("usage: "):])
     parser.add_argument("native")
     parser.add_argument("web")
     parser.add_argument("--dist")
+    parser.add_argument("--bench", type=int, metavar="FRAMES")
     parser.add_argument("moments", nargs="*")
     args = parser.parse_intermixed_args()
     native, web = args.native, args.web
@@ -217,59 +311,17 @@ def main():
     server = web_server.make_server(web, 0, ReportingHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_port
-    failures = []
     try:
-        for moment in moments:
-            end = f"{float(moment) + 0.01:g}"
-            capture = f"--from {moment} --to {end} --fps 60 --size 1024x768"
-            native_dir = os.path.join(work, "native", moment)
-            web_dir = os.path.join(work, "web", moment)
-            os.makedirs(web_dir)
-            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-            subprocess.run([os.path.join(native, "tolvarin"), "--frames", native_dir] + capture.split(),
-                           env=env, check=True, stdout=subprocess.DEVNULL)
-            query = f"frames=/frames&from={moment}&to={end}&fps=60&size=1024x768"
-            report, seconds = open_page(port, query, os.path.join(work, "profile"))
-            if report is None:
-                failures.append(f"{moment} s: the page did not report within {PAGE_SECONDS} s")
-                continue
-            print(f"{moment} s: page captured in {seconds:.1f} s, exit code {report.get('code')}")
-            for error in report["errors"]:
-                failures.append(f"{moment} s: console error: {error}")
-            if report.get("code") != 0:
-                failures.append(f"{moment} s: exit code {report.get('code')}: {' / '.join(report['output'])} "
-                                f"{report.get('unplayable', '')}")
-            for name, data in report.get("files", {}).items():
-                with open(os.path.join(web_dir, name), "wb") as out:
-                    out.write(base64.b64decode(data))
-            compared = subprocess.run([os.path.join(here, "compare_images.py"), native_dir, web_dir, "--max-mean",
-                                       "2", "--pixels-within", "16", "--min-share", "0.99"])
-            if compared.returncode != 0:
-                failures.append(f"{moment} s: the browser's frame differs from the native one")
-
-        report, seconds = open_page(port, "", os.path.join(work, "profile"))
-        asked = report["asked"] if report else []
-        print(f"start screen: {asked}")
-        if asked != [["Tolvarin", "1024x768 Fullscreen?"]]:
-            failures.append(f"start screen: the page asked {asked}, not the program's question")
-
-        failures += check_live("live", port, os.path.join(work, "profile"), "headers")
-        if args.dist:
-            static, static_port = start_static_server(args.dist)
-            try:
-                # A profile of its own: the service worker must be installed from nothing.
-                failures += check_live("static host", static_port, os.path.join(work, "profile-static"),
-                                       "service worker", f"http://127.0.0.1:{port}/report")
-            finally:
-                static.kill()
-                static.wait()
-        failures += check_unplayable(port, os.path.join(work, "profile"))
+        if args.bench:
+            failures = bench(port, os.path.join(work, "profile"), moments, args.bench)
+        else:
+            failures = check_frames(port, work, native, moments) + check_pages(port, work, args.dist)
     finally:
         server.shutdown()
-        if failures:
-            print(f"the frames and pages are kept in {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"the frames and pages are kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print("FAILED", failure)
     print("web test: " + ("failed" if failures else "passed"))

@@ -6,6 +6,8 @@
 // ?report the page also posts what happened to the server that gave it, or to the address ?report=
 // names (the browser test's server): console errors, the questions asked, the exit code, the music
 // clock with the draws sent, what the canvas shows, any files a capture wrote, and why it cannot play.
+// With ?report&bench=N it measures instead what the page's own thread spends on each of N frames of the
+// live run, and when the page started, then ends the piece with Escape (`make bench-web`).
 "use strict";
 
 const tolvarinPage = (() => {
@@ -22,11 +24,12 @@ const tolvarinPage = (() => {
   let errorShown = false;
   const report = query.has("report") ? { errors: [], output: [], clock: [], asked: [] } : null;
   const reportTo = query.get("report") || "/report";
+  const bench = report && query.has("bench") ? { wanted: Number(query.get("bench")) || 30, frames: [] } : null;
 
   function programArguments() {
     const args = [];
     for (const [name, value] of query) {
-      if (name === "" || name === "report") continue;
+      if (name === "" || name === "report" || name === "bench") continue;
       args.push("--" + name);
       if (value !== "") args.push(value);
     }
@@ -123,10 +126,28 @@ const tolvarinPage = (() => {
   // Run once right after the program presents a frame, while the canvas still holds it.
   let afterPresent = null;
   function presented() {
+    if (bench) timeFrame();
     if (!afterPresent) return;
     const run = afterPresent;
     afterPresent = null;
     run();
+  }
+
+  // A frame's cost to this thread: from the animation frame that resumes the program to its present,
+  // so the wait for the GPU between two frames is not counted. Times are milliseconds since the page
+  // was opened; a frame is a scene frame once the music plays.
+  let frameStart = 0;
+  function timeFrame() {
+    const now = performance.now();
+    const music = Module._TolvarinMusicTime();
+    if (bench.firstFrame === undefined) bench.firstFrame = now;
+    if (music > 0 && bench.firstScene === undefined) bench.firstScene = now;
+    if (music > 0 && frameStart > 0 && bench.frames.length < bench.wanted) {
+      bench.frames.push([now - frameStart, music]);
+      if (bench.frames.length === bench.wanted) afterPresent = () => press({ key: "Escape", code: "Escape", keyCode: 27 });
+    }
+    frameStart = 0;
+    requestAnimationFrame(() => { frameStart = performance.now(); });
   }
 
   // The share of the shown picture's pixels that are not black: what reached the canvas.
@@ -327,8 +348,12 @@ const tolvarinPage = (() => {
     onRuntimeInitialized: () => {
       running = true;
       notice.hidden = true;
+      if (bench) {
+        bench.running = performance.now();
+        report.bench = bench;
+      }
       // The program's functions can be called from here on.
-      if (report && !query.has("frames")) watchClock();
+      if (report && !query.has("frames") && !bench) watchClock();
     },
     onExit: ended,
     onAbort: what => {
