@@ -427,6 +427,10 @@ static void RunFrameWriter(FrameWriter* writer) {
     }
 }
 
+#ifndef TLV_MAX_WRITER_THREADS
+#define TLV_MAX_WRITER_THREADS 8
+#endif
+
 // One thread per processor compresses PNG frames; a video alone needs one thread to feed the encoder.
 // Two slots more than threads keep every thread busy while the next frame draws.
 static void StartFrameWriter(FrameWriter* writer, const CaptureTargets& targets, PlatformProcess* encoder,
@@ -438,7 +442,8 @@ static void StartFrameWriter(FrameWriter* writer, const CaptureTargets& targets,
     writer->nextToWrite = 0;
     writer->writing = writer->failure = writer->stopping = writer->dropping = 0;
     int threads = 1;
-    if (!targets.framesDir.empty()) threads = std::clamp((int)std::thread::hardware_concurrency(), 1, 8);
+    if (!targets.framesDir.empty())
+        threads = std::clamp((int)std::thread::hardware_concurrency(), 1, TLV_MAX_WRITER_THREADS);
     writer->slots.resize((size_t)threads + 2);
     for (FrameSlot& slot : writer->slots) {
         slot.state = SlotFree;
