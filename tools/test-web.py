@@ -164,25 +164,29 @@ def check_live(label, port, profile, isolation, report_to=""):
 
 def scene_moments(native):
     """One moment in each scene the program lists, in the order the piece shows them: the middle of the
-    scene's longest row, in seconds. Song time runs a little behind the audio (at most 0.6 s at the end),
-    far less than half of any row."""
+    scene's longest row, in seconds of audio. The song's clock runs behind the audio (by 14 s at the
+    end), so rows are timed by the audio `xmrender --clock` gives with each order; the last runs to the
+    end of the piece."""
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     rows = subprocess.run([os.path.join(native, "tolvarin"), "--list-scenes"], env=env, check=True,
                           capture_output=True, text=True).stdout.split("\n")
     clock = subprocess.run([os.path.join(native, "xmrender"), "--clock"], check=True, capture_output=True,
                            text=True).stdout.split("\n")
     heard = {}
+    last_ms = last_audio = 0
     for line in clock:
         if line.startswith("order "):
-            _, order, _, _, _, ms = line.split()
-            heard.setdefault(int(order), int(ms))
+            _, order, _, _, _, ms, _, audio = line.split()
+            heard.setdefault(int(order), int(audio))
+            last_ms, last_audio = int(ms), int(audio)
+    piece_end = last_audio + PIECE_END_MS - last_ms
     longest = {}
     for line in rows:
         if not line:
             continue
         name, first, last, _ = line.split()
         start = heard[int(first)]
-        end = PIECE_END_MS if last == "end" else min(heard.get(int(last) + 1, PIECE_END_MS), PIECE_END_MS)
+        end = piece_end if last == "end" else heard.get(int(last) + 1, piece_end)
         scene = name.split(".")[0]
         if scene not in longest or end - start > longest[scene][1] - longest[scene][0]:
             longest[scene] = (start, end)

@@ -41,7 +41,8 @@ static void PrintUsage(FILE* to) {
                 "                       (a tracker shows it as C + 1); every channel's commands still run\n"
                 "                       (speed, tempo, jumps, breaks, global volume, pattern delay), only\n"
                 "                       the others' notes are not heard. Repeat it to hear several channels\n"
-                "  --clock              print 'order N row R ms T' when each new order is first heard\n"
+                "  --clock              print 'order N row R ms T audio A' when each new order is first\n"
+                "                       heard: T is the song's clock, A the milliseconds of audio before it\n"
                 "  --levels             print each order's level, stereo correlation, loudness and pitch\n"
                 "                       classes as it ends, then the level of the last 1.5 s and the\n"
                 "                       loudness of the whole render. Loudness is K-weighted as broadcast\n"
@@ -278,7 +279,8 @@ static int RenderSong(Song* song, int64_t wantFrames, int clock, LevelMeter* lev
             if (levels && take > 0) MeasureBlock(song, levels, record, pcm + batch * 2, (int)take);
             batch += take;
             if (clock && take > 0 && record.order != lastOrder) {
-                printf("order %d row %d ms %u\n", record.order, record.row, record.timeMs);
+                printf("order %d row %d ms %u audio %lld\n", record.order, record.row, record.timeMs,
+                       (long long)((rendered + batch - take) * 1000 / outputRate));
                 lastOrder = record.order;
             }
             if (wantFrames < 0 && record.timeMs > musicEndMs) finished = 1;
