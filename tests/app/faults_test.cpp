@@ -259,7 +259,8 @@ int RunLive(const Watch& script, double startSeconds) {
 }
 
 TEST(LiveFaults, WithOrWithoutASoundDeviceThePieceEndsByItself) {
-    // Started near the end: a few seconds of audio remain before the song clock passes 267,000 ms.
+    // Started near the end: about 11 s of audio remain before the song clock passes 267,000 ms, room for
+    // a first frame that takes seconds on a loaded machine.
     struct Case {
         const char* audioDriver;
         const char* device;
@@ -268,13 +269,13 @@ TEST(LiveFaults, WithOrWithoutASoundDeviceThePieceEndsByItself) {
     std::string restore = saved != nullptr ? saved : "";
     for (const Case& c : cases) {
         setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
-        EXPECT_EQ(RunLive(Watch{}, 279.0), 0) << c.audioDriver;
+        EXPECT_EQ(RunLive(Watch{}, 270.0), 0) << c.audioDriver;
         EXPECT_EQ(watch.device, c.device) << c.audioDriver;
         // Nothing was pushed, so the run ended by the end test, after the song clock had run on from
-        // where it started (279 s of audio is just over 264,000 ms of song time). The clock's last reading
+        // where it started (270 s of audio is just over 255,000 ms of song time). The clock's last reading
         // here is a frame older than the end test's, and a frame can take over a second on a loaded machine,
         // so how near the end that reading was is not a property of the program.
-        EXPECT_GT(watch.firstTime, 264000.0) << c.audioDriver;
+        EXPECT_GT(watch.firstTime, 255000.0) << c.audioDriver;
         EXPECT_GT(watch.maxTime, watch.firstTime) << c.audioDriver;
         EXPECT_EQ(watch.timeWentBack, 0) << c.audioDriver;
         EXPECT_EQ(keepRunning, 0);
