@@ -147,7 +147,7 @@ void PlatformRaiseThreadPriority() {
 } // the calling thread (the mixer) as high as allowed; a refusal is ignored
 
 // ---------------------------------------------------------------------------------------------------
-// The encoder process and finished files
+// The encoder process
 // ---------------------------------------------------------------------------------------------------
 
 // 1 when PATH holds the program (name without a suffix: the system adds its own).
