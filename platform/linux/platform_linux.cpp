@@ -1,12 +1,11 @@
 // The desktop SDL2 backend of the platform layer: driver choice, message boxes, display modes, the
 // window and its OpenGL context.
+#include "platform/linux/keep_mapped.h"
 #include "platform/sdl/platform_sdl.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <string>
 
 static SDL_GLContext glContext = nullptr;
@@ -133,15 +132,8 @@ int PlatformCreateGlContext(int colorBits, int depthBits) {
     return 1;
 }
 
-static int KeepMapped(dl_phdr_info* library, size_t, void*) {
-    if (library->dlpi_name == nullptr || library->dlpi_name[0] == '\0') return 0;
-    void* handle = dlopen(library->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    if (handle != nullptr) dlclose(handle);
-    return 0;
-}
-
 void SdlKeepLibrariesMapped() {
-    dl_iterate_phdr(KeepMapped, nullptr);
+    KeepLibrariesMapped();
 }
 
 void PlatformShowWindow() {

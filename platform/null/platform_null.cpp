@@ -2,6 +2,7 @@
 // GL context comes from Mesa's EGL on its surfaceless platform, with no window system at all, and draws
 // into a buffer of the window's size, which glReadPixels reads.
 #include "base/platform.h"
+#include "platform/linux/keep_mapped.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -38,7 +39,12 @@ void PlatformUseOffscreen() {
 }
 
 void PlatformShutdown() {
-    if (display != EGL_NO_DISPLAY) eglTerminate(display);
+    // Ending the display unloads the driver and ends its threads before the leak check at exit; what it
+    // never freed stays named by its library.
+    if (display != EGL_NO_DISPLAY) {
+        KeepLibrariesMapped();
+        eglTerminate(display);
+    }
     display = EGL_NO_DISPLAY;
     postedEvents.clear();
 }
