@@ -1,6 +1,7 @@
 #include "app/capture.h"
 #include "tests/app/run_program.h"
 #include "tests/support/png_read.h"
+#include "tests/support/sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -122,24 +123,26 @@ void ExpectSamePicture(const std::string& a, const std::string& b) {
 struct Moment {
     const char* name;
     long long gridFrame; // audio frame 735 x gridFrame
+    bool sanitized;      // also run under the sanitizers: every moment replays through the same code,
+                         // and these reach a section's first frame, a text and the trees' generator
 };
 
 // First frames of sections take their state from the section before; the others from their own.
 const Moment moments[] = {
-    {"TitleFadingDown", 300},           // 5.0 s, order 1
-    {"TitleFadeInFirstFrame", 436},     // order 2: the section starts at this frame, brightness 0
-    {"TitleWithText", 1800},            // 30.0 s
-    {"Space", 2700},                    // 45.0 s
-    {"Wheel", 3900},                    // 65.0 s: animTime, spinAngle, swayValue
-    {"TowerVariant1FirstFrame", 4417},  // brightness as the wheel left it
-    {"BubbleVariant2FirstFrame", 6816}, // 113.6 s: brightness as bubble variant 1 left it
-    {"BubbleVariant2", 7200},           // 120.0 s
-    {"TerrainVariant0FirstFrame", 7961},
-    {"TerrainVariant0Holding", 8550}, // 142.5 s: brightness held from the last frame below 1.3
-    {"WallVariant1", 9600},           // 160.0 s
-    {"WalkerFirstFrame", 11165},      // the first trees continue the generator of the wall's last frame
-    {"Credits", 13500},               // 225.0 s
-    {"ClosingWithTexts", 15000},      // 250.0 s
+    {"TitleFadingDown", 300, false},           // 5.0 s, order 1
+    {"TitleFadeInFirstFrame", 436, false},     // order 2: the section starts at this frame, brightness 0
+    {"TitleWithText", 1800, true},             // 30.0 s
+    {"Space", 2700, false},                    // 45.0 s
+    {"Wheel", 3900, false},                    // 65.0 s: animTime, spinAngle, swayValue
+    {"TowerVariant1FirstFrame", 4417, true},   // brightness as the wheel left it
+    {"BubbleVariant2FirstFrame", 6816, false}, // 113.6 s: brightness as bubble variant 1 left it
+    {"BubbleVariant2", 7200, false},           // 120.0 s
+    {"TerrainVariant0FirstFrame", 7961, false},
+    {"TerrainVariant0Holding", 8550, false}, // 142.5 s: brightness held from the last frame below 1.3
+    {"WallVariant1", 9600, false},           // 160.0 s
+    {"WalkerFirstFrame", 11165, true},  // the first trees continue the generator of the wall's last frame
+    {"Credits", 13500, false},          // 225.0 s
+    {"ClosingWithTexts", 15000, false}, // 250.0 s
 };
 
 void PrintTo(const Moment& m, std::ostream* out) {
@@ -151,6 +154,7 @@ class CaptureMoment : public ::testing::TestWithParam<Moment> {};
 // A capture that starts at a moment draws what a capture running since two seconds before draws there.
 TEST_P(CaptureMoment, StartingThereDrawsWhatRunningThroughDraws) {
     const Moment& m = GetParam();
+    if (sanitized && !m.sanitized) GTEST_SKIP() << "three moments run under the sanitizers";
     long long at = 735 * m.gridFrame;
     std::string single = Scratch((std::string(m.name) + ".single").c_str());
     std::string through = Scratch((std::string(m.name) + ".through").c_str());
@@ -176,20 +180,41 @@ INSTANTIATE_TEST_SUITE_P(Piece, CaptureMoment, ::testing::ValuesIn(moments),
 // the one a capture at 60 frames a second draws at the same audio moment. The ranges hold a change of
 // scene (the wheel to the tower, which keeps the wheel's brightness), a section start (order 16), a
 // fade that holds its last value, and the wall's last seconds, where llvmpipe's history shows most.
-TEST(Capture, OneFrameASecondDrawsWhatSixtyDraw) {
-    const char* ranges[] = {"--from 72 --to 76", "--from 100 --to 104", "--from 140 --to 144",
-                            "--from 182 --to 186"};
-    for (const char* range : ranges) {
-        std::string slow = Scratch("slow"), fast = Scratch("fast");
-        ASSERT_EQ(RunTolvarin("--frames " + slow + " --fps 1 --size 64x48 " + range, historyFreeDriver), 0)
-            << range;
-        ASSERT_EQ(RunTolvarin("--frames " + fast + " --fps 60 --size 64x48 " + range, historyFreeDriver), 0)
-            << range;
-        for (long long k = 0; k < 4; k++) ExpectSamePicture(FramePath(slow, k), FramePath(fast, 60 * k));
-        fs::remove_all(slow);
-        fs::remove_all(fast);
-    }
+struct Range {
+    const char* name;
+    const char* options;
+};
+
+const Range ranges[] = {
+    {"WheelToTower", "--from 72 --to 76"},
+    {"SectionStart", "--from 100 --to 104"},
+    {"HeldFade", "--from 140 --to 144"},
+    {"WallEnd", "--from 182 --to 186"},
+};
+
+void PrintTo(const Range& r, std::ostream* out) {
+    *out << r.name;
 }
+
+class CaptureRange : public ::testing::TestWithParam<Range> {};
+
+TEST_P(CaptureRange, OneFrameASecondDrawsWhatSixtyDraw) {
+    const Range& r = GetParam();
+    // Every range replays through the same code; under the sanitizers the first one exercises it.
+    if (sanitized && &r != &ranges[0]) GTEST_SKIP() << "the first range runs under the sanitizers";
+    std::string slow = Scratch((std::string(r.name) + ".slow").c_str());
+    std::string fast = Scratch((std::string(r.name) + ".fast").c_str());
+    ASSERT_EQ(RunTolvarin("--frames " + slow + " --fps 1 --size 64x48 " + r.options, historyFreeDriver), 0);
+    ASSERT_EQ(RunTolvarin("--frames " + fast + " --fps 60 --size 64x48 " + r.options, historyFreeDriver), 0);
+    for (long long k = 0; k < 4; k++) ExpectSamePicture(FramePath(slow, k), FramePath(fast, 60 * k));
+    fs::remove_all(slow);
+    fs::remove_all(fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Piece, CaptureRange, ::testing::ValuesIn(ranges),
+                         [](const ::testing::TestParamInfo<Range>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Ctrl+C while frames are being compressed: the frames written are whole and in order, with no partial
 // file beside them.

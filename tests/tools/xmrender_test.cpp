@@ -1,6 +1,7 @@
 // xmrender as a user runs it: usage errors, unreadable and unplayable modules, and the files it writes.
 #include "music/player.h"
 #include "music/song_data.h"
+#include "tests/support/sanitized.h"
 #include "tools/xm_writer/xm_writer.h"
 
 #include <gtest/gtest.h>
@@ -174,15 +175,6 @@ TEST_F(XmrenderTest, PlaysAFileOnceThroughOrAsOftenAsAsked) {
         EXPECT_EQ(Slurp(dir + "/pass.wav").size(), 44 + frames * 4) << c.what;
     }
 }
-
-// Address-space limits also starve the sanitizers' shadow memory, so those builds skip such runs.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
 
 TEST_F(XmrenderTest, StreamsALongRenderInConstantMemory) {
     if (sanitized) GTEST_SKIP() << "address-space limit under a sanitizer";
