@@ -4,17 +4,17 @@
 // alone, so the start-up (textures, the audio pass, the replay up to the range) drops out.
 //
 // TLV_BENCH_BEFORE=/path/to/an/older/tolvarin measures that program too, in turns with this build's,
-// so both meet the same load; their frames must then be the same bytes, and the two videos' sizes are
-// printed. The machine's load
-// average is printed with the figures: on a shared machine the wall-clock ones mean little without it.
+// so both meet the same load; their frames must then be the same pixels, and the sizes of both
+// outputs are printed. The machine's load average is printed with the figures: on a shared machine the
+// wall-clock ones mean little without it.
+#include "tests/support/png_read.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,19 +54,26 @@ static bool RunProgram(const std::vector<std::string>& arguments, Run* run) {
     return true;
 }
 
-static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The bytes of a file, or of every file in a folder.
+static std::uintmax_t Size(const std::string& path) {
+    if (!fs::is_directory(path)) return fs::file_size(path);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(path)) bytes += entry.file_size();
+    return bytes;
 }
 
-// Every regular file under path (or path itself), in order of name, with its bytes.
-static std::string Contents(const std::string& path) {
-    if (!fs::is_directory(path)) return Slurp(path);
+// A folder's frames as their names and pixels: builds may compress the same pixels differently.
+static std::string Pixels(const std::string& path) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().string());
     std::sort(names.begin(), names.end());
     std::string all;
-    for (const std::string& name : names) all += name.substr(name.rfind('/')) + Slurp(name);
+    for (const std::string& name : names) {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb = ReadPng(name, &width, &height);
+        all += name.substr(name.rfind('/')) + std::to_string(width) + "x" + std::to_string(height);
+        all.append(rgb.begin(), rgb.end());
+    }
     return all;
 }
 
@@ -168,12 +175,12 @@ int main() {
                         Median(figures[0].fps) / Median(figures[1].fps));
         // Frames must come out the same; a video may differ when the encoder's settings do.
         if (programs.size() > 1 && fs::is_directory(dir + "/0" + job.output)) {
-            int same = Contents(dir + "/0" + job.output) == Contents(dir + "/1" + job.output);
-            std::printf("bench capture.%s_same_bytes_as_before %d bool\n", job.name, same);
+            int same = Pixels(dir + "/0" + job.output) == Pixels(dir + "/1" + job.output);
+            std::printf("bench capture.%s_same_pixels_as_before %d bool\n", job.name, same);
         }
-        for (size_t p = 0; p < programs.size() && !fs::is_directory(dir + "/0" + job.output); p++)
+        for (size_t p = 0; p < programs.size(); p++)
             std::printf("bench capture.%s_bytes%s %ju bytes\n", job.name, labels[p],
-                        (std::uintmax_t)fs::file_size(dir + "/" + std::to_string(p) + job.output));
+                        Size(dir + "/" + std::to_string(p) + job.output));
     }
     std::printf("bench capture.load_average %.2f load\n", (loadBefore + LoadAverage()) / 2);
     std::system(("rm -rf '" + dir + "'").c_str());

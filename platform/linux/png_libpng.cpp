@@ -27,6 +27,9 @@ int EncodePng(int width, int height, const unsigned char* rgba, int bottomUp,
         png_set_write_fn(writer, png, AppendBytes, FlushNothing);
         png_set_IHDR(writer, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // zlib's level 3 compresses a frame in about 40 % of the default level's time, for files about a
+        // fifth larger: a capture waits on compression, and the pixels are the same.
+        png_set_compression_level(writer, 3);
         png_write_info(writer, info);
         for (int y = 0; y < height; y++) {
             const unsigned char* source = rgba + (size_t)(bottomUp ? height - 1 - y : y) * width * 4;
