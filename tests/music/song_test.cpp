@@ -449,6 +449,7 @@ struct LoudnessBlock {
     int order, row;
     double weighted; // K-weighted squares of both sides
     int frames;
+    double leftLeft, rightRight, leftRight; // for the stereo correlation
 };
 
 struct RowStart {
@@ -522,10 +523,15 @@ const SongRender& RenderSong(uint32_t heard = 0) {
     double crack = 0, level = 0;
     while (record.timeMs <= 267000 && frame < 300 * 44100) {
         record = RenderBlock(song, pcm.data());
-        double weighted = 0;
+        LoudnessBlock block = {record.order, record.row, 0, blockFrames, 0, 0, 0};
         for (int i = 0; i < blockFrames * 2; i++) {
             double k = Filter(&highPass[i & 1], Filter(&shelf[i & 1], pcm[i]));
-            weighted += k * k;
+            block.weighted += k * k;
+            if (i & 1) {
+                block.leftLeft += (double)pcm[i - 1] * pcm[i - 1];
+                block.rightRight += (double)pcm[i] * pcm[i];
+                block.leftRight += (double)pcm[i - 1] * pcm[i];
+            }
             double b = Filter(&bandHigh[i & 1], Filter(&bandLow[i & 1], pcm[i]));
             crack += b * b;
             level += (double)pcm[i] * pcm[i];
@@ -535,7 +541,7 @@ const SongRender& RenderSong(uint32_t heard = 0) {
             }
         }
         frame += blockFrames;
-        render.blocks.push_back({record.order, record.row, weighted, blockFrames});
+        render.blocks.push_back(block);
     }
     mutedChannels = 0;
     FreeSong(song);
@@ -682,6 +688,26 @@ TEST(EmbeddedSong, TheLeadSitsInTheBand) {
         EXPECT_LE(against, -6.0) << "order " << o;
     }
 }
+// The band is wide around its centre: in every order where kick, bass and lead all play, the two sides
+// of the mix, sample by sample, correlate at most 0.85 (1 is mono), the chords, arpeggios and echoes
+// spread to both sides around the kick, snare, bass and lead.
+TEST(EmbeddedSong, TheFullBandIsWide) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    std::vector<int> orders = FullBandOrders(song);
+    FreeSong(song);
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    for (int o : orders) {
+        auto range = OrderBlocks(mix, o, o);
+        double leftLeft = 0, rightRight = 0, leftRight = 0;
+        for (size_t b = range.first; b < range.second; b++)
+            leftLeft += mix[b].leftLeft, rightRight += mix[b].rightRight, leftRight += mix[b].leftRight;
+        double correlation = leftRight / std::sqrt(leftLeft * rightRight + 1e-9);
+        EXPECT_LE(correlation, 0.85) << "order " << o;
+    }
+}
+
 // The lead is phrased: of its notes that last two rows or more in the full-band orders' patterns, at least a
 // quarter slide into their pitch (tone portamento), sway (vibrato) or stand out (a volume above the line's
 // usual one in that pattern), and each of the three is used.

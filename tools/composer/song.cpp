@@ -72,14 +72,18 @@ int Line(XmPattern& p, int channel, int instrument, int row, const char* text) {
     return end;
 }
 
-// The same line at a fixed volume: echoes and doublings. An echo may run past the pattern's end, where
-// its tail is cut (the next pattern keys the channel off); one that ends inside is keyed off there, since
-// its last note would otherwise hold over whatever comes next.
+// The same line at a fixed volume: echoes. An echo may run past the pattern's end, where its tail is cut
+// (the next pattern keys the channel off); one that ends inside is keyed off there, since its last note
+// would otherwise hold over whatever comes next. Its notes answer from either side in turn, as a
+// ping-pong delay does, so that the line in the middle is heard again around it.
 void LineAt(XmPattern& p, int channel, int instrument, int row, int volume, const char* text) {
     int end = WriteLine(On(p, channel), row, instrument, text);
+    int side = 0;
     for (int r = row; r < end; r++) {
         XmCell* cell = CellAt(On(p, channel), r);
-        if (cell->note >= 1 && cell->note <= 96) cell->volume = 0x10 + volume;
+        if (cell->note < 1 || cell->note > 96) continue;
+        cell->volume = 0x10 + volume;
+        if (!cell->effect && !cell->parameter) cell->effect = 8, cell->parameter = side++ % 2 ? 0xD8 : 0x28;
     }
     if (!CellAt(On(p, channel), end)->note) CellAt(On(p, channel), end)->note = 97;
 }
@@ -638,27 +642,31 @@ XmPattern RingOut() {
     return p;
 }
 
-// The stage, panned by role with 0 at the left: the low chord voice and the arpeggio well to the left,
-// the middle chord voice (the upper of two under a lead) and the answer well to the right, so that the
-// grooves are wide around the centre; the hats to the right, the third chord voice, kick, snare, bass and
-// lead in the middle, cymbals and the colour a little left. A note whose effect column is
-// free gets its channel's panning there; with an effect in use the volume column takes it (coarsely, on the
-// note's row or the row after) when it is free, and otherwise the note keeps its instrument's own panning,
-// which is set to the same role.
+// The stage, panned by role with 0 at the left: the low chord voice well to the left, the middle chord
+// voice (the upper of two under a lead) and the answer well to the right, so that the grooves are wide
+// around the centre; the hats to the right, the cymbals a little left and the colour a little right, so
+// that neither side carries more than the other at the loud moments. The arpeggio's notes and the third
+// chord voice's chords fall left and right in turn, so that the figures move across the stage; kick,
+// snare, bass and lead stay in the middle. A note whose effect column is free gets its place there; with
+// an effect in use the volume column takes it (coarsely, on the note's row or the row after) when it is
+// free, and otherwise the note keeps its instrument's own panning. An echo places its own notes.
 void PlaceChannels(XmPattern& p) {
-    const int panning[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0x20, 0xE0, 0x80, 0x28, 0, 0xDC, 0x48};
+    const int panning[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0x10, 0xF0, 0x50, 0x18, 0, 0xDC, 0xB8};
+    const int turn[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0xF0, 0x10, 0xB0, 0xE8, 0, 0xDC, 0xB8};
+    int notes[ChannelCount] = {0};
     for (int r = 0; r < p.rows; r++)
         for (int c = 0; c < ChannelCount; c++) {
             XmCell& cell = p.cells[r * ChannelCount + c];
-            if (!panning[c] || !cell.instrument) continue;
+            if (!panning[c] || !cell.instrument || cell.effect == 8) continue;
+            int place = notes[c]++ % 2 ? turn[c] : panning[c];
             XmCell* next = r + 1 < p.rows ? &p.cells[(r + 1) * ChannelCount + c] : nullptr;
             if (!cell.effect && !cell.parameter) {
                 cell.effect = 8;
-                cell.parameter = panning[c];
+                cell.parameter = place;
             } else if (!cell.volume) {
-                cell.volume = 0xC0 + (panning[c] >> 4);
+                cell.volume = 0xC0 + (place >> 4);
             } else if (next && !next->note && !next->volume) {
-                next->volume = 0xC0 + (panning[c] >> 4);
+                next->volume = 0xC0 + (place >> 4);
             }
         }
 }
