@@ -438,6 +438,39 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
     EXPECT_TRUE(clashes.empty()) << clashes.size() << " wrong notes:" << list;
 }
 
+// Read from the patterns: while the bass holds a note, no other tuned channel holds one under 150 Hz (D3)
+// a semitone from it in any octave, whose partials would beat against the bass's where the groove's
+// weight is (an A2 drone over a Bb1 bass beats at 6.5 Hz).
+TEST(EmbeddedSong, NothingLowBeatsAgainstTheBass) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channelCount = song->channelCount, bassChannel = 4, highestLowNote = 39; // D-3
+    std::vector<std::string> beats;
+    for (int p = 0; p < song->patternCount; p++) {
+        const Pattern& pattern = song->patterns[p];
+        std::vector<int> held(channelCount, 0);
+        for (int r = 0; r < pattern.rows; r++) {
+            for (int c = bassChannel; c < channelCount; c++) {
+                const PatternCell& cell = pattern.cells[r * channelCount + c];
+                if (cell.note == 255) held[c] = 0;
+                if (cell.note >= 1 && cell.note <= 96) held[c] = cell.note;
+            }
+            for (int c = bassChannel + 1; c < channelCount; c++) {
+                if (!held[bassChannel] || !held[c] || held[c] > highestLowNote) continue;
+                int apart = (held[c] - held[bassChannel] + 120) % 12;
+                if (apart == 1 || apart == 11)
+                    beats.push_back("pattern " + std::to_string(p) + " row " + std::to_string(r) +
+                                    " channel " + std::to_string(c));
+            }
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& b : beats) list += "\n  " + b;
+    EXPECT_TRUE(beats.empty()) << beats.size() << " rows beat:" << list;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Loudness through time: the song rendered as the demo plays it, each block's K-weighted energy kept
 // with the order it ends in, so that any stretch (an order, a range of orders, the loudest few seconds
@@ -445,11 +478,15 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
 // band where the ear hears a drum's crack (1-5 kHz), with the frame at which each row starts.
 // ---------------------------------------------------------------------------------------------------
 
+// The octave bands the low end is weighed in, by centre frequency.
+const double OctaveCentres[3] = {63.0, 125.0, 500.0};
+
 struct LoudnessBlock {
     int order, row;
     double weighted; // K-weighted squares of both sides
     int frames;
     double leftLeft, rightRight, leftRight; // for the stereo correlation
+    double octave[3];                       // squares of both sides in each of OctaveCentres' bands
 };
 
 struct RowStart {
@@ -512,18 +549,23 @@ const SongRender& RenderSong(uint32_t heard = 0) {
     song->tickHandler = LogRowTicks;
     const int blockFrames = BlockFramesForRate(44100);
     std::vector<short> pcm((size_t)blockFrames * 2);
-    Biquad shelf[2], highPass[2], bandLow[2], bandHigh[2];
+    Biquad shelf[2], highPass[2], bandLow[2], bandHigh[2], octave[2][3][4];
     for (int side = 0; side < 2; side++) {
         KWeighting(44100, &shelf[side], &highPass[side]);
         bandLow[side] = Pass(1000.0, true);
         bandHigh[side] = Pass(5000.0, false);
+        // An octave band: fourth-order edges half an octave either side of the centre.
+        for (int o = 0; o < 3; o++)
+            for (int k = 0; k < 4; k++)
+                octave[side][o][k] =
+                    Pass(OctaveCentres[o] * (k < 2 ? std::sqrt(0.5) : std::sqrt(2.0)), k < 2);
     }
     PositionRecord record = {};
     int64_t frame = 0;
     double crack = 0, level = 0;
     while (record.timeMs <= 267000 && frame < 300 * 44100) {
         record = RenderBlock(song, pcm.data());
-        LoudnessBlock block = {record.order, record.row, 0, blockFrames, 0, 0, 0};
+        LoudnessBlock block = {record.order, record.row, 0, blockFrames, 0, 0, 0, {0, 0, 0}};
         for (int i = 0; i < blockFrames * 2; i++) {
             double k = Filter(&highPass[i & 1], Filter(&shelf[i & 1], pcm[i]));
             block.weighted += k * k;
@@ -531,6 +573,12 @@ const SongRender& RenderSong(uint32_t heard = 0) {
                 block.leftLeft += (double)pcm[i - 1] * pcm[i - 1];
                 block.rightRight += (double)pcm[i] * pcm[i];
                 block.leftRight += (double)pcm[i - 1] * pcm[i];
+            }
+            // The bands only for the whole mix: no test weighs one channel's.
+            for (int o = 0; o < 3 && !heard; o++) {
+                double y = pcm[i];
+                for (Biquad& f : octave[i & 1][o]) y = Filter(&f, y);
+                block.octave[o] += y * y;
             }
             double b = Filter(&bandHigh[i & 1], Filter(&bandLow[i & 1], pcm[i]));
             crack += b * b;
@@ -706,6 +754,25 @@ TEST(EmbeddedSong, TheFullBandIsWide) {
         double correlation = leftRight / std::sqrt(leftLeft * rightRight + 1e-9);
         EXPECT_LE(correlation, 0.85) << "order " << o;
     }
+}
+
+// The low end carries the groove: over the run, the 63 Hz and the 125 Hz octave bands, where the kick and
+// the bass sit, are each no more than 2 dB under the 500 Hz band, where the chords and the tunes' lower
+// notes sit (the centred bass cannot rise further without narrowing the grooves and the loudest moments'
+// headroom).
+TEST(EmbeddedSong, TheBassBandsStandCloseToTheMids) {
+    SKIP_WITHOUT_SONG();
+    const std::vector<LoudnessBlock>& mix = RenderLoudness();
+    double squares[3] = {0, 0, 0}, frames = 0;
+    for (const LoudnessBlock& b : mix) {
+        for (int o = 0; o < 3; o++) squares[o] += b.octave[o];
+        frames += b.frames;
+    }
+    double dbfs[3];
+    for (int o = 0; o < 3; o++)
+        dbfs[o] = 10.0 * std::log10(squares[o] / (2.0 * frames) / (32768.0 * 32768.0));
+    EXPECT_GE(dbfs[0], dbfs[2] - 2.0) << "63 Hz against 500 Hz";
+    EXPECT_GE(dbfs[1], dbfs[2] - 2.0) << "125 Hz against 500 Hz";
 }
 
 // The lead is phrased: of its notes that last two rows or more in the full-band orders' patterns, at least a

@@ -498,7 +498,9 @@ XmPattern HallA() {
     Line(p, ChColour, InsChoir, 0, "A4:16/30 Bb4:16 A4:16 G4:16 A4:16 Bb4:16 C5:16 B4:4");
     Line(p, ChLead, InsSawLead, 64,
          "E5:6/44 F5:2 E5:4 D5:4 | D5:6 C5:2 Bb4:4 F4:4 | G4:4 C5:4 E5:4 G5:4 | G#5:4");
-    Line(p, ChAnswer, InsDrone, 0, "A2:64/28 A2:52");
+    // The drone moves with the chord's root, since an A held over the Bb bass would beat against it, and
+    // lets go before the E chord, whose B its C would rub.
+    Line(p, ChAnswer, InsDrone, 0, "A2:16/28 Bb2:16 A2:16 G2:16 A2:16 Bb2:16 C3:16 r:4");
     return p;
 }
 
@@ -579,7 +581,7 @@ XmPattern FinaleEnd() {
     Hits(p, ChKick, 4, Bars("K...K...", 5) + "K.K." + "K...");
     Hits(p, ChHats, 4, Bars("hHhHhHhH", 5) + "hHhH");
     auto chords = ParseProgression("Am:8 F:8 C:8 G:8 Am:8 F:4 E7:4");
-    WriteChords(Pads(p), 4, InsStrings, chords, N("A4"), 36);
+    WriteChords(Pads(p), 4, InsStrings, chords, N("A4"), 32);
     WriteBass(On(p, ChBass), 4, InsSawBass, chords, N("B1"), "R.8.", 0);
     WriteArpeggio(On(p, ChArp), 4, 48, InsPluck, chords, N("A3"), "0 1 2 3", 1, 24);
     Line(p, ChAnswer, InsFlute, 4, "C6:8/34 A5:8 | G5:8 B5:8 | C6:8 A5:4 G#5:4");

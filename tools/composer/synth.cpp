@@ -306,7 +306,7 @@ XmInstrument SubBass() {
         s[n] = SineTurns(c) + 0.45 * SineTurns(2.0 * c) + 0.28 * SineTurns(3.0 * c) +
                0.12 * SineTurns(4.0 * c) + click;
     }
-    XmInstrument ins = Looped("sub bass", s, 448, 1, 12, 42, 128);
+    XmInstrument ins = Looped("sub bass", s, 448, 1, 12, 64, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {12, 54}, {16, 0}}, 1);
     ins.fadeout = 0x400;
     return ins;
@@ -333,7 +333,7 @@ std::vector<double> SweptWave(Shape shape, int periods, int period, int harmonic
 
 XmInstrument SawBass() {
     std::vector<double> s = SweptWave(ShapeSaw, 16, 64, 24, 9.0, 0.0, 0);
-    XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 44, 128);
+    XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 64, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {24, 42}, {28, 0}}, 2);
     // A note let go before its envelope reaches the sustain dies by the fadeout, within two rows.
     ins.fadeout = 0x1800;
@@ -342,7 +342,7 @@ XmInstrument SawBass() {
 
 XmInstrument AcidBass() {
     std::vector<double> s = SweptWave(ShapeSquare, 16, 64, 25, 12.0, 1.4, 5);
-    XmInstrument ins = Looped("acid bass", s, 16 * 64, 1, 12, 42, 128);
+    XmInstrument ins = Looped("acid bass", s, 16 * 64, 1, 12, 44, 128);
     ins.volumeEnvelope = Envelope({{0, 64}, {4, 48}, {14, 34}, {18, 0}}, 2);
     ins.fadeout = 0x400;
     return ins;
