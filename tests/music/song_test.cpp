@@ -471,6 +471,40 @@ TEST(EmbeddedSong, NothingLowBeatsAgainstTheBass) {
     EXPECT_TRUE(beats.empty()) << beats.size() << " rows beat:" << list;
 }
 
+// Read from the patterns: the chord voices move as singers would, each to a near tone of the next chord
+// rather than all in parallel. Wherever two or more chord voices (channels 5-7) strike together, each
+// one's step from the note it struck last in the pattern is at most 4 semitones.
+TEST(EmbeddedSong, ChordVoicesMoveToTheNearestTone) {
+    SKIP_WITHOUT_SONG();
+    Song* song = LoadEmbeddedSong();
+    ASSERT_NE(song, nullptr) << songLoadError;
+    const int channelCount = song->channelCount, firstVoice = 5, lastVoice = 7;
+    std::vector<std::string> leaps;
+    for (int p = 0; p < song->patternCount; p++) {
+        const Pattern& pattern = song->patterns[p];
+        std::vector<int> last(channelCount, 0);
+        for (int r = 0; r < pattern.rows; r++) {
+            const PatternCell* row = &pattern.cells[r * channelCount];
+            int striking = 0;
+            for (int c = firstVoice; c <= lastVoice; c++) striking += row[c].note >= 1 && row[c].note <= 96;
+            if (striking < 2) continue; // one voice alone plays a line, not a chord
+            for (int c = firstVoice; c <= lastVoice; c++) {
+                int note = row[c].note;
+                if (note < 1 || note > 96) continue;
+                if (last[c] && std::abs(note - last[c]) > 4)
+                    leaps.push_back("pattern " + std::to_string(p) + " row " + std::to_string(r) +
+                                    " channel " + std::to_string(c) + ": " +
+                                    std::to_string(std::abs(note - last[c])));
+                last[c] = note;
+            }
+        }
+    }
+    FreeSong(song);
+    std::string list;
+    for (const std::string& l : leaps) list += "\n  " + l;
+    EXPECT_TRUE(leaps.empty()) << leaps.size() << " leaps:" << list;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Loudness through time: the song rendered as the demo plays it, each block's K-weighted energy kept
 // with the order it ends in, so that any stretch (an order, a range of orders, the loudest few seconds

@@ -156,14 +156,16 @@ int WriteHits(const Track& track, int row, const std::vector<KitPiece>& kit, con
 // Roots are the lowest at or above lowNote.
 void WriteBass(const Track& track, int row, int instrument, const std::vector<ChordSpan>& progression,
                int lowNote, const std::string& figure, int volume);
-// Chord voices over channels: close voicing near the centre note, led smoothly from chord to chord;
-// every span starts a note on each channel with the volume given (0 keeps the sample's volume).
+// Chord voices over channels: the first chord closely voiced near the centre note, each after it led voice
+// by voice to the nearest tones, the last with its root on top where the voices reach it; every span
+// starts a note on each channel with the volume given (0 keeps the sample's volume).
 void WriteChords(const std::vector<Track>& tracks, int row, int instrument,
                  const std::vector<ChordSpan>& progression, int centreNote, int volume);
 // Close voicing of a chord around the centre note, lowest first: with fewer voices than tones the root
 // goes first (the bass plays it), then the fifth, since the colour tones carry the harmony.
 std::vector<int> VoiceChord(const Chord& chord, int centreNote, int voices);
-// Chord hits in rhythm, one character per row: x strikes the chord, ^ releases it, . holds.
+// Chord hits in rhythm, one character per row: x strikes the chord (led from the one before, as
+// WriteChords leads them), ^ releases it, . holds.
 void WriteChordHits(const std::vector<Track>& tracks, int row, int instrument,
                     const std::vector<ChordSpan>& progression, int centreNote, const std::string& rhythm,
                     int volume);

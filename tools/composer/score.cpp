@@ -2,6 +2,7 @@
 // chord progressions and arpeggios into pattern cells.
 #include "tools/composer/composer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -299,9 +300,53 @@ std::vector<int> VoiceChord(const Chord& chord, int centreNote, int voices) {
 
 namespace {
 
-void StrikeChord(const std::vector<Track>& tracks, int row, int instrument, const Chord& chord,
-                 int centreNote, int volume) {
-    std::vector<int> notes = VoiceChord(chord, centreNote, tracks.size());
+// The chord's tones led from the voicing before (lowest first), as a singer would take them: each voice
+// moves to a tone of the new chord as near as it can (a step over four semitones only where nothing else
+// fits), the voices neither cross nor meet nor sit a semitone apart, and none strays more than an octave
+// and a tone from the centre note. A closing chord puts its root on top where the voices can reach it:
+// the phrase ends on it, and nothing a semitone off the next phrase's chord is left on top to ring into
+// it. The tones are those VoiceChord picks; the first chord, or one with fewer tones than voices, is
+// VoiceChord's own voicing.
+std::vector<int> LeadChord(const Chord& chord, int centreNote, int voices, const std::vector<int>& before,
+                           bool closing) {
+    std::vector<int> plain = VoiceChord(chord, centreNote, voices);
+    if (plain.size() != before.size()) return plain;
+    std::vector<int> classes;
+    for (int n : plain) classes.push_back((n - 1) % 12);
+    std::sort(classes.begin(), classes.end());
+    std::vector<int> best = plain;
+    int bestCost = 1 << 30;
+    do {
+        // Each voice's nearest note of its tone, or the one an octave either side of it.
+        int choices = 1;
+        for (int v = 0; v < voices; v++) choices *= 3;
+        for (int pick = 0; pick < choices; pick++) {
+            std::vector<int> notes(voices);
+            int cost = 0, code = pick;
+            for (int v = 0; v < voices; v++, code /= 3) {
+                int up = (classes[v] - (before[v] - 1) % 12 + 12) % 12;
+                int nearest = before[v] + (up <= 6 ? up : up - 12);
+                notes[v] = nearest + 12 * (code % 3 - 1);
+                int step = std::abs(notes[v] - before[v]);
+                cost += step * step * 4 + (step > 4 ? 1000 : 0) + 3 * std::abs(notes[v] - centreNote);
+            }
+            if (closing && (notes[voices - 1] - 1) % 12 != chord.root) cost += 500;
+            bool fits = true;
+            for (int v = 0; v < voices; v++) {
+                fits &= std::abs(notes[v] - centreNote) <= 14;
+                if (v > 0) fits &= notes[v] - notes[v - 1] >= 2;
+            }
+            if (fits && cost < bestCost) bestCost = cost, best = notes;
+        }
+    } while (std::next_permutation(classes.begin(), classes.end()));
+    return best;
+}
+
+// Strikes the chord on the tracks, led from the notes struck before (empty for the first chord), and
+// returns the notes struck.
+std::vector<int> StrikeChord(const std::vector<Track>& tracks, int row, int instrument, const Chord& chord,
+                             int centreNote, int volume, const std::vector<int>& before, bool closing) {
+    std::vector<int> notes = LeadChord(chord, centreNote, tracks.size(), before, closing);
     for (size_t v = 0; v < tracks.size(); v++) {
         XmCell* cell = CellAt(tracks[v], row);
         if (v < notes.size()) {
@@ -312,14 +357,17 @@ void StrikeChord(const std::vector<Track>& tracks, int row, int instrument, cons
             cell->note = 97;
         }
     }
+    return notes;
 }
 
 } // namespace
 
 void WriteChords(const std::vector<Track>& tracks, int row, int instrument,
                  const std::vector<ChordSpan>& progression, int centreNote, int volume) {
+    std::vector<int> notes;
     for (const ChordSpan& span : progression) {
-        StrikeChord(tracks, row, instrument, span.chord, centreNote, volume);
+        bool closing = &span == &progression.back();
+        notes = StrikeChord(tracks, row, instrument, span.chord, centreNote, volume, notes, closing);
         row += span.rows;
     }
 }
@@ -332,10 +380,12 @@ void WriteChordHits(const std::vector<Track>& tracks, int row, int instrument,
         if (c != ' ' && c != '|') steps += c;
     int total = 0;
     for (const ChordSpan& span : progression) total += span.rows;
+    std::vector<int> notes;
     for (int r = 0; r < total; r++) {
         char step = steps[r % steps.size()];
         if (step == 'x')
-            StrikeChord(tracks, row + r, instrument, ChordAt(progression, r), centreNote, volume);
+            notes = StrikeChord(tracks, row + r, instrument, ChordAt(progression, r), centreNote, volume,
+                                notes, false);
         else if (step == '^')
             for (const Track& t : tracks) CellAt(t, row + r)->note = 97;
     }

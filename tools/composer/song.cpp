@@ -274,6 +274,9 @@ XmPattern Space() {
     Line(p, ChLead, InsFlute, 0, "E5:8/46 G5:4 A5:4 | G5:6 E5:2 D5:8 | C5:4 D5:4 F5:4 A5:4 | B5:8 G#5:6 r:2");
     Line(p, ChAnswer, InsBell, 0, "C6:16/22 B5:16 A5:16 E6:16");
     Line(p, ChColour, InsWind, 0, "A4:64/22");
+    // The E chord lets go a beat before the end, so that its G# and B have died before the A minor or C
+    // that follows.
+    for (int c : {ChPadLow, ChPadMid, ChPadHigh}) CellAt(On(p, c), 60)->note = 97;
     // The last bar swells into what follows: the band comes back up past its normal level, so that
     // after the breakdown the theme arrives at the height of the piece.
     // Global volume slides five steps a row at speed 6.
@@ -653,8 +656,8 @@ XmPattern RingOut() {
 // an effect in use the volume column takes it (coarsely, on the note's row or the row after) when it is
 // free, and otherwise the note keeps its instrument's own panning. An echo places its own notes.
 void PlaceChannels(XmPattern& p) {
-    const int panning[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0x10, 0xF0, 0x50, 0x18, 0, 0xDC, 0xB8};
-    const int turn[ChannelCount] = {0, 0, 0xC0, 0x40, 0, 0xF0, 0x10, 0xB0, 0xE8, 0, 0xDC, 0xB8};
+    const int panning[ChannelCount] = {0, 0, 0xC0, 0x60, 0, 0x10, 0xF0, 0x50, 0x18, 0, 0xDC, 0xB8};
+    const int turn[ChannelCount] = {0, 0, 0xC0, 0x60, 0, 0xF0, 0x10, 0xB0, 0xE8, 0, 0xDC, 0xB8};
     int notes[ChannelCount] = {0};
     for (int r = 0; r < p.rows; r++)
         for (int c = 0; c < ChannelCount; c++) {

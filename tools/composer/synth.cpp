@@ -366,7 +366,7 @@ XmInstrument WarmPad() {
     XmInstrument ins = Looped("warm pad", s, 0, 1, 0, 40, 128);
     ins.volumeEnvelope = Envelope({{0, 0}, {10, 64}, {40, 52}, {80, 44}}, 3);
     ins.panningEnvelope = Envelope({{0, 32}, {60, 24}, {120, 40}, {180, 32}}, -1, 0, 3);
-    ins.fadeout = 0x180;
+    ins.fadeout = 0x600; // released within a bar: a chord let go before the next has died by it
     ins.vibratoType = 0, ins.vibratoSweep = 60, ins.vibratoDepth = 3, ins.vibratoRate = 6;
     return ins;
 }
