@@ -791,9 +791,9 @@ TEST(EmbeddedSong, TheFullBandIsWide) {
 }
 
 // The low end carries the groove: over the run, the 63 Hz and the 125 Hz octave bands, where the kick and
-// the bass sit, are each no more than 2 dB under the 500 Hz band, where the chords and the tunes' lower
-// notes sit (the centred bass cannot rise further without narrowing the grooves and the loudest moments'
-// headroom).
+// the bass sit, are each no more than 1.5 dB under the 500 Hz band, where the chords and the tunes' lower
+// notes sit. The bass is in the middle, so it cannot rise further without narrowing the grooves past the
+// width above.
 TEST(EmbeddedSong, TheBassBandsStandCloseToTheMids) {
     SKIP_WITHOUT_SONG();
     const std::vector<LoudnessBlock>& mix = RenderLoudness();
@@ -805,8 +805,8 @@ TEST(EmbeddedSong, TheBassBandsStandCloseToTheMids) {
     double dbfs[3];
     for (int o = 0; o < 3; o++)
         dbfs[o] = 10.0 * std::log10(squares[o] / (2.0 * frames) / (32768.0 * 32768.0));
-    EXPECT_GE(dbfs[0], dbfs[2] - 2.0) << "63 Hz against 500 Hz";
-    EXPECT_GE(dbfs[1], dbfs[2] - 2.0) << "125 Hz against 500 Hz";
+    EXPECT_GE(dbfs[0], dbfs[2] - 1.5) << "63 Hz against 500 Hz";
+    EXPECT_GE(dbfs[1], dbfs[2] - 1.5) << "125 Hz against 500 Hz";
 }
 
 // The lead is phrased: of its notes that last two rows or more in the full-band orders' patterns, at least a

@@ -334,7 +334,7 @@ std::vector<double> SweptWave(Shape shape, int periods, int period, int harmonic
 XmInstrument SawBass() {
     std::vector<double> s = SweptWave(ShapeSaw, 16, 64, 24, 9.0, 0.0, 0);
     XmInstrument ins = Looped("saw bass", s, 16 * 64, 1, 12, 64, 128);
-    ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {24, 42}, {28, 0}}, 2);
+    ins.volumeEnvelope = Envelope({{0, 64}, {6, 58}, {24, 52}, {28, 0}}, 2);
     // A note let go before its envelope reaches the sustain dies by the fadeout, within two rows.
     ins.fadeout = 0x1800;
     return ins;
