@@ -647,14 +647,14 @@ XmPattern RingOut() {
     return p;
 }
 
-// The stage, panned by role with 0 at the left: the low chord voice well to the left, the middle chord
-// voice (the upper of two under a lead) and the answer well to the right, so that the grooves are wide
-// around the centre; the hats to the right, the cymbals a little left and the colour a little right, so
-// that neither side carries more than the other at the loud moments. The arpeggio's notes and the third
-// chord voice's chords fall left and right in turn, so that the figures move across the stage; kick,
-// snare, bass and lead stay in the middle. A note whose effect column is free gets its place there; with
-// an effect in use the volume column takes it (coarsely, on the note's row or the row after) when it is
-// free, and otherwise the note keeps its instrument's own panning. An echo places its own notes.
+// The stage, panned by role with 0 at the left, so that the grooves are wide around kick, snare, bass and
+// lead in the middle: the two lower chord voices (the two under a lead) at either side, changing sides
+// with every chord; the third chord voice and the arpeggio left and right of the middle in turn, so that
+// the figures move across the stage; the answer well to the right, the hats to the right, the cymbals a
+// little left and the colour a little right, so that neither side carries more than the other at the
+// loud moments. A note whose effect column is free gets its place there; with an effect in use the
+// volume column takes it (coarsely, on the note's row or the row after) when it is free, and otherwise
+// the note keeps its instrument's own panning. An echo places its own notes.
 void PlaceChannels(XmPattern& p) {
     const int panning[ChannelCount] = {0, 0, 0xC0, 0x60, 0, 0x10, 0xF0, 0x50, 0x18, 0, 0xDC, 0xB8};
     const int turn[ChannelCount] = {0, 0, 0xC0, 0x60, 0, 0xF0, 0x10, 0xB0, 0xE8, 0, 0xDC, 0xB8};
