@@ -356,7 +356,7 @@ XmPattern WheelB() {
     FullGroove(p, 3);
     Hits(p, ChPerc, 0, "y...y...y...y... y...y...y...y... x.......y...y... TTmm");
     WriteBass(On(p, ChBass), 0, InsAcidBass, chords, N("B1"), "R.R8R.R3R.R8R.5.", 0);
-    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x..x.x", 20);
+    WriteChordHits(ThinPads(p), 0, InsOrgan, chords, N("A4"), "^.x.^.x.^.x..x.x", 24);
     Line(p, ChLead, InsPulseLead, 0,
          "F5:2/26 E5:2 D5:2 C5:2 A5:4 .:2 F5:2 | E5:2 C5:2 A4:4 E5:4 C5:4 | "
          "D5:2 F5:2 A5:4 D6:6 C6:2 | B5:2 G#5:2");
