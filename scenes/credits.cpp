@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -120,6 +121,41 @@ static void DrawCorridorSegment(int k, double time) {
     glPopMatrix();
 }
 
+// 1 when nothing of segment k can show: its box (with room to spare) lies wholly beyond one clip plane,
+// or wholly beyond the fog's end. There fog turns every piece black: the opaque ones draw the clear
+// colour, and only over what lies farther still, which is black as well; the blended ones add nothing.
+static int SegmentUnseen(int k, const double* clip, const float* modelview, float fogEnd) {
+    double z = 20.0 * (7 - k);
+    const double low[3] = {-8, -12, z - 14}, high[3] = {8, 12, z + 14};
+    if (BoxOutsideClip(clip, low, high)) return 1;
+    for (int corner = 0; corner < 8; corner++) {
+        double p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                       corner & 4 ? high[2] : low[2]};
+        double eyeZ = modelview[2] * p[0] + modelview[6] * p[1] + modelview[10] * p[2] + modelview[14];
+        if (-eyeZ < fogEnd + 1) return 0;
+    }
+    return 1;
+}
+
+// The segments from the far end (z = 140) to the near one. Unless plainDrawing, a segment that cannot
+// show is left out, all but the far one: it is always drawn, so the segments after it start from the
+// state they start from in the plain drawing (llvmpipe draws coincident faces a little differently
+// after other pieces), and the generator and the colour end as the corridor leaves them (every segment
+// leaves them alike: its walls reseed, and nothing after them draws from it). It lies beyond the fog's
+// end all through the scene, so it costs its vertices and little fill.
+static void DrawCorridor(double time, float fogEnd) {
+    double clip[16];
+    float modelview[16];
+    if (!plainDrawing) {
+        LocalToClip(clip);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    }
+    for (int k = 0; k < 9; k++) {
+        if (!plainDrawing && k > 0 && SegmentUnseen(k, clip, modelview, fogEnd)) continue;
+        DrawCorridorSegment(k, time);
+    }
+}
+
 static void AdvanceCredits(int) {
     brightness = 1.0f;
 }
@@ -145,7 +181,7 @@ static void DrawCredits(int variant) {
     glFogf(GL_FOG_END, fogEnd);
     glFogf(GL_FOG_START, fogEnd - 80);
 
-    for (int k = 0; k < 9; k++) DrawCorridorSegment(k, time);
+    DrawCorridor(time, fogEnd);
 
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);

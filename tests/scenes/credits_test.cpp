@@ -124,7 +124,8 @@ TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) 
 class CreditsDrawing : public TexturedFrames {};
 
 TEST_F(CreditsDrawing, FastDrawingLooksLikeThePlainOne) {
-    for (float e : {1000.0f, 4000.0f, 9000.0f}) {
+    // From 14,400 ms the fog's end closes in again; past 17,600 ms everything lies beyond it.
+    for (float e : {1000.0f, 4000.0f, 9000.0f, 16000.0f, 18000.0f}) {
         Srand(7);
         DrawingComparison c = CompareDrawings(width, height, [&] {
             frameTime = 215000.0;
@@ -133,6 +134,29 @@ TEST_F(CreditsDrawing, FastDrawingLooksLikeThePlainOne) {
         });
         SCOPED_TRACE(::testing::Message() << "e " << e);
         ExpectSameToTheEye(c);
+    }
+}
+
+// Segments left out of the fast drawing leave the generator and the colour as drawing them would, also
+// when fog hides every one.
+TEST_F(CreditsDrawing, LeftOutSegmentsLeaveTheGeneratorAndColour) {
+    for (float e : {4000.0f, 18000.0f}) {
+        unsigned state[2];
+        float colour[2][4];
+        for (int plain = 0; plain < 2; plain++) {
+            SetPlainDrawing(plain);
+            Srand(7);
+            RenderSceneFrame(34, 215000.0, width, height, [&] {
+                sectionStartTime = (float)(frameTime - e);
+                DrawScene("credits", -1);
+            });
+            state[plain] = RandState();
+            glGetFloatv(GL_CURRENT_COLOR, colour[plain]);
+        }
+        SetPlainDrawing(0);
+        SCOPED_TRACE(::testing::Message() << "e " << e);
+        EXPECT_EQ(state[0], state[1]);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(colour[0][i], colour[1][i]);
     }
 }
 
