@@ -22,12 +22,20 @@ int ClampIndex(double index) {
     return (int)index;
 }
 
+// The rows (or columns) of the table a sphere of this many slices (or stacks) reads: the grid, the one
+// index past it that a count that is not a whole number lets the loop reach, and one to spare.
+int BumpExtent(float count) {
+    if (!(count >= 0) || count > bumpTableSize - 3) return bumpTableSize;
+    return (int)std::ceil(count) + 3;
+}
+
 // Fills every (i, j) up to slices and stacks, drawing one rand per entry when bumpy. Entries past the
-// filled grid stay 1.0: a count that is not a whole number lets the longitude loop reach one index past
-// it, which would otherwise read stale stack memory.
+// filled grid that the sphere reads stay 1.0, rather than stale stack memory; the rest of the table,
+// most of it for the usual counts, is left alone.
 void FillBumps(BumpTable& table, float slices, float stacks, float bumpiness) {
-    for (auto& row : table.factor) {
-        for (float& f : row) f = 1.0f;
+    int rows = BumpExtent(slices), columns = BumpExtent(stacks);
+    for (int i = 0; i < rows; i++) {
+        for (int j = 0; j < columns; j++) table.factor[i][j] = 1.0f;
     }
     int n = (int)((double)bumpiness * 1000);
     for (float i = 0; i <= slices && i < bumpTableSize; i++) {
