@@ -60,11 +60,20 @@ struct SphereShape {
     float texU, texV;
 };
 
-void SphereVertex(const SphereShape& s, double lambda, double phi, float bump, double texS, double texT) {
-    double sinL = std::sin(Radians(lambda)), cosL = std::cos(Radians(lambda));
-    double sinP = std::sin(Radians(phi)), cosP = std::cos(Radians(phi));
+// The sine and cosine of an angle in degrees. Each longitude and latitude meets four quads; its pair is
+// worked out once and passed on.
+struct SinCos {
+    double sin, cos;
+};
+
+SinCos SinCosOf(double degrees) {
+    return {std::sin(Radians(degrees)), std::cos(Radians(degrees))};
+}
+
+void SphereVertex(const SphereShape& s, SinCos lambda, SinCos phi, float bump, double texS, double texT) {
     glTexCoord2f(texS, texT);
-    glVertex3f(sinL * cosP * bump * s.radiusX, sinP * s.radiusY, cosL * cosP * bump * s.radiusZ);
+    glVertex3f(lambda.sin * phi.cos * bump * s.radiusX, phi.sin * s.radiusY,
+               lambda.cos * phi.cos * bump * s.radiusZ);
 }
 
 // The shared body of DrawSphere and DrawBandedSphere; colour is null for the plain sphere.
@@ -93,21 +102,25 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
         double t1 = (phi - 90.0) * shape.texV / 180;
         double band2 = 0.5 * std::cos(Radians(2.0 * phi2)) + 0.45;
         double band1 = 0.5 * std::cos(Radians(2.0 * phi)) + 0.45;
+        SinCos p1 = SinCosOf(phi), p2 = SinCosOf(phi2);
         float lambda = 0;
         float lambda2;
+        SinCos l1 = SinCosOf(lambda);
         do {
             lambda2 = lambda + lonStep;
+            SinCos l2 = SinCosOf(lambda2);
             int gi = ClampIndex((double)lambda / lonStep);
             int gi2 = ClampIndex((double)lambda / lonStep + 1);
             double s1 = (double)lambda * shape.texU / 360;
             double s2 = (double)lambda2 * shape.texU / 360;
             if (colour) glColor3f(colour[0] * band2, colour[1] * band2, colour[2] * band2);
-            SphereVertex(shape, lambda, phi2, table.factor[gi][gj2], s1, t2);
-            SphereVertex(shape, lambda2, phi2, table.factor[gi2][gj2], s2, t2);
+            SphereVertex(shape, l1, p2, table.factor[gi][gj2], s1, t2);
+            SphereVertex(shape, l2, p2, table.factor[gi2][gj2], s2, t2);
             if (colour) glColor3f(colour[0] * band1, colour[1] * band1, colour[2] * band1);
-            SphereVertex(shape, lambda2, phi, table.factor[gi2][gj], s2, t1);
-            SphereVertex(shape, lambda, phi, table.factor[gi][gj], s1, t1);
+            SphereVertex(shape, l2, p1, table.factor[gi2][gj], s2, t1);
+            SphereVertex(shape, l1, p1, table.factor[gi][gj], s1, t1);
             lambda = lambda2;
+            l1 = l2;
         } while (lambda2 < 360);
         phi = phi2;
     } while (phi2 < 270);
