@@ -124,7 +124,7 @@ TEST_F(CreditsFrame, LeavesFogOffTextureGenerationOnAndBlendingAsTheTextLeftIt) 
 class CreditsDrawing : public TexturedFrames {};
 
 TEST_F(CreditsDrawing, FastDrawingLooksLikeThePlainOne) {
-    // From 14,400 ms the fog's end closes in again; past 17,600 ms everything lies beyond it.
+    // From 9,600 ms the fog's end closes in again; past 17,600 ms everything lies beyond it.
     for (float e : {1000.0f, 4000.0f, 9000.0f, 16000.0f, 18000.0f}) {
         Srand(7);
         DrawingComparison c = CompareDrawings(width, height, [&] {
