@@ -70,6 +70,45 @@ int Outside(const GpuVertex& vertex) {
     return !(std::fabs(p[0]) <= p[3] && std::fabs(p[1]) <= p[3] && std::fabs(p[2]) <= p[3]);
 }
 
+// The clip planes a vertex lies beyond, one bit each; 0 inside (and for a vertex that is not a number).
+int ClipOutcode(const GpuVertex& vertex) {
+    const float* p = vertex.position;
+    int code = 0;
+    for (int k = 0; k < 3; k++) code |= (p[k] < -p[3] ? 1 : 0) << (2 * k) | (p[k] > p[3] ? 2 : 0) << (2 * k);
+    return code;
+}
+
+// Twice the triangle's area in pixels, positive when it winds counter-clockwise on the screen (its front,
+// as culling takes it); 0 when a corner lies at or behind the eye, where the screen says nothing.
+float ScreenArea(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+    const float* p[3] = {a.position, b.position, c.position};
+    float x[3], y[3];
+    for (int k = 0; k < 3; k++) {
+        if (!(p[k][3] > 0)) return 0;
+        x[k] = p[k][0] / p[k][3] * (float)layer->viewport[2];
+        y[k] = p[k][1] / p[k][3] * (float)layer->viewport[3];
+    }
+    return ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) / 4;
+}
+
+// A triangle that cannot light a pixel: all its corners beyond one clip plane, or, while back faces are
+// culled, one that faces away by more than the rasteriser's rounding of its corners could turn round.
+// Leaving these out saves the upload and changes no pixel.
+const float backFaceMargin = -1; // twice the area, in pixels
+
+int Invisible(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+    if (ClipOutcode(a) & ClipOutcode(b) & ClipOutcode(c)) return 1;
+    return layer->on.cullFace && ScreenArea(a, b, c) < backFaceMargin;
+}
+
+// A quad that cannot light a pixel whichever diagonal it is split along.
+int InvisibleQuad(const GpuVertex* p) {
+    if (ClipOutcode(p[0]) & ClipOutcode(p[1]) & ClipOutcode(p[2]) & ClipOutcode(p[3])) return 1;
+    return layer->on.cullFace && ScreenArea(p[0], p[1], p[2]) < backFaceMargin &&
+           ScreenArea(p[0], p[2], p[3]) < backFaceMargin && ScreenArea(p[0], p[1], p[3]) < backFaceMargin &&
+           ScreenArea(p[1], p[2], p[3]) < backFaceMargin;
+}
+
 // Flat shading takes the colour of the primitive's last vertex, as OpenGL does for quads and triangles.
 void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, const GpuVertex& provoking) {
     const GpuVertex* corners[3] = {&a, &b, &c};
@@ -191,6 +230,7 @@ void SendBatch() {
                  (GLsizei)layer->batch.size());
     if (window) glViewport(layer->viewport[0], layer->viewport[1], layer->viewport[2], layer->viewport[3]);
     layer->draws++;
+    layer->vertices += (long long)layer->batch.size();
     layer->batch.clear();
 }
 
@@ -212,6 +252,10 @@ void GlesFlushBatch() {
 
 int GlesDrawCount() {
     return layer->draws;
+}
+
+long long GlesVertexCount() {
+    return layer->vertices;
 }
 
 void GlesBegin(unsigned mode) {
@@ -253,14 +297,16 @@ void GlesVertex3f(float x, float y, float z) {
         Emit(BatchPoints, p[0]);
         layer->pendingCount = 0;
     } else if (layer->primitive == GL_TRIANGLES && layer->pendingCount == 3) {
-        EmitTriangle(p[0], p[1], p[2], p[2]);
+        if (!Invisible(p[0], p[1], p[2])) EmitTriangle(p[0], p[1], p[2], p[2]);
         layer->pendingCount = 0;
     } else if (layer->primitive == GL_QUADS && layer->pendingCount == 4) {
         if (!layer->quadsClipped && (Outside(p[0]) || Outside(p[1]) || Outside(p[2]) || Outside(p[3]))) {
             layer->quadsClipped = 1;
             ResplitQuads();
         }
-        if (layer->quadsClipped) {
+        if (InvisibleQuad(p)) {
+            // Left out, but it still counts for how the run is split.
+        } else if (layer->quadsClipped) {
             EmitTriangle(p[0], p[1], p[3], p[3]);
             EmitTriangle(p[1], p[2], p[3], p[3]);
         } else {

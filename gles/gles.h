@@ -10,12 +10,13 @@
 
 #include <cstddef>
 
-int GlesInit();          // on the current ES 3.0 context: 1, or 0 with GlesError
-void GlesShutdown();     // frees what GlesInit made while its context is still current
-const char* GlesError(); // the last failure as one line
-unsigned GlesGetError(); // glGetError: the layer's first error since the last call, else the context's
-void GlesFlushBatch();   // draws what is collected; called before presenting or reading pixels
-int GlesDrawCount();     // draws sent since GlesInit: what batching saves shows here
+int GlesInit();              // on the current ES 3.0 context: 1, or 0 with GlesError
+void GlesShutdown();         // frees what GlesInit made while its context is still current
+const char* GlesError();     // the last failure as one line
+unsigned GlesGetError();     // glGetError: the layer's first error since the last call, else the context's
+void GlesFlushBatch();       // draws what is collected; called before presenting or reading pixels
+int GlesDrawCount();         // draws sent since GlesInit: what batching saves shows here
+long long GlesVertexCount(); // vertices sent since GlesInit: what each frame uploads
 
 // Primitives and the current vertex values.
 void GlesBegin(unsigned mode); // GL_QUADS, GL_TRIANGLES or GL_POINTS

@@ -147,6 +147,7 @@ struct LayerState {
     unsigned error = GL_NO_ERROR; // the first error since glGetError last read one
     std::string version;
     int draws = 0;
+    long long vertices = 0;
 };
 
 extern LayerState* layer;

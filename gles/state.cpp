@@ -113,6 +113,7 @@ int GlesInit() {
     const char* esVersion = (const char*)glGetString(GL_VERSION);
     layer->version = std::string("2.0 on ") + (esVersion ? esVersion : "OpenGL ES 3.0");
     layer->draws = 0;
+    layer->vertices = 0;
     return 1;
 }
 

@@ -88,6 +88,73 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
     CloseEsContext();
 }
 
+// What cannot light a pixel is not sent: a primitive wholly beyond one side of the clip volume, and one
+// that clearly faces away while back faces are culled. What the rasteriser might still draw is sent.
+TEST(GlesBatchTest, LeavesOutWhatCannotShow) {
+    ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
+        << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    struct Case {
+        const char* name;
+        unsigned primitive;
+        int culling;
+        float corners[4][3];
+        long long sent; // vertices
+    };
+    const Case cases[] = {
+        {"triangle in view", GL_TRIANGLES, 1, {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}}, 3},
+        {"triangle beyond the right edge",
+         GL_TRIANGLES,
+         0,
+         {{1.1f, -0.5f, 0}, {2, -0.5f, 0}, {1.5f, 0.5f, 0}},
+         0},
+        {"triangle beyond the far plane",
+         GL_TRIANGLES,
+         0,
+         {{-0.5f, -0.5f, 2}, {0.5f, -0.5f, 2}, {0, 0.5f, 2}},
+         0},
+        {"triangle across the edge", GL_TRIANGLES, 0, {{0.9f, -0.5f, 0}, {2, -0.5f, 0}, {1.5f, 0.5f, 0}}, 3},
+        {"corners outside on two sides", GL_TRIANGLES, 0, {{-2, -0.5f, 0}, {2, -0.5f, 0}, {0, -2, 0}}, 3},
+        {"back face, culled", GL_TRIANGLES, 1, {{-0.5f, -0.5f, 0}, {0, 0.5f, 0}, {0.5f, -0.5f, 0}}, 0},
+        {"back face, not culled", GL_TRIANGLES, 0, {{-0.5f, -0.5f, 0}, {0, 0.5f, 0}, {0.5f, -0.5f, 0}}, 3},
+        {"back-facing sliver", GL_TRIANGLES, 1, {{-0.5f, 0, 0}, {0, 0.0001f, 0}, {0.5f, 0, 0}}, 3},
+        {"quad in view",
+         GL_QUADS,
+         1,
+         {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}},
+         6},
+        {"quad below the picture",
+         GL_QUADS,
+         1,
+         {{-0.5f, -3, 0}, {0.5f, -3, 0}, {0.5f, -2, 0}, {-0.5f, -2, 0}},
+         0},
+        {"back-facing quad, culled",
+         GL_QUADS,
+         1,
+         {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},
+         0},
+        {"folded quad, half facing",
+         GL_QUADS,
+         1,
+         {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
+         6},
+    };
+    for (const Case& c : cases) {
+        if (c.culling)
+            GlesEnable(GL_CULL_FACE);
+        else
+            GlesDisable(GL_CULL_FACE);
+        GlesFlushBatch();
+        long long before = GlesVertexCount();
+        GlesBegin(c.primitive);
+        for (int k = 0; k < (c.primitive == GL_QUADS ? 4 : 3); k++)
+            GlesVertex3f(c.corners[k][0], c.corners[k][1], c.corners[k][2]);
+        GlesEnd();
+        GlesFlushBatch();
+        EXPECT_EQ(GlesVertexCount() - before, c.sent) << c.name;
+    }
+    CloseEsContext();
+}
+
 // The state the unknown names below might have changed.
 struct KnownState {
     int matrixMode, shadeModel, fogMode;
