@@ -42,7 +42,7 @@ void GlesPopAttrib() {
     layer->attribStack.pop_back();
     if (a.mask & GL_ENABLE_BIT) SetEnables(a.enables);
     if (a.mask & GL_CURRENT_BIT) {
-        std::memcpy(layer->colour, a.colour, sizeof a.colour);
+        SetColour(a.colour);
         std::memcpy(layer->texCoord, a.texCoord, sizeof a.texCoord);
         layer->raster = a.raster;
     }

@@ -5,6 +5,7 @@
 // modulation and the fog. Vertex arrays are drawn through the same path as begin/end.
 #include "gles/gles_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -109,27 +110,45 @@ int InvisibleQuad(const GpuVertex* p) {
            ScreenArea(p[1], p[2], p[3]) < backFaceMargin;
 }
 
-// Flat shading takes the colour of the primitive's last vertex, as OpenGL does for quads and triangles.
-void EmitTriangle(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c, const GpuVertex& provoking) {
-    const GpuVertex* corners[3] = {&a, &b, &c};
-    for (const GpuVertex* corner : corners) {
-        GpuVertex vertex = *corner;
-        if (layer->shadeModel == GL_FLAT) std::memcpy(vertex.colour, provoking.colour, sizeof vertex.colour);
-        Emit(BatchTriangles, vertex);
+// The corners of a triangle or quad into the batch of triangles; the index of the first. Flat shading
+// takes the colour of the primitive's last vertex, as OpenGL does for quads and triangles.
+unsigned AddCorners(const GpuVertex* p, int count) {
+    if (layer->batchKind != BatchTriangles) {
+        SendBatch();
+        layer->batchKind = BatchTriangles;
     }
+    unsigned first = (unsigned)layer->batch.size();
+    for (int k = 0; k < count; k++) {
+        layer->batch.push_back(p[k]);
+        if (layer->shadeModel == GL_FLAT)
+            std::memcpy(layer->batch.back().colour, p[count - 1].colour, sizeof p[k].colour);
+    }
+    return first;
+}
+
+void EmitTriangle(const GpuVertex* p) {
+    unsigned first = AddCorners(p, 3);
+    layer->corners.insert(layer->corners.end(), {first, first + 1, first + 2});
 }
 
 // A quad whose corner colours do not lie in one plane is shaded by the diagonal it is split along.
 // Mesa, whose pictures the native program shows, splits along 0-2; but once a corner of a run of
 // quads lies outside the clip volume its clipper takes the whole run, split along 1-3. The quads of
 // the run collected so far are split again that way.
+void EmitQuad(const GpuVertex* p, int alongOneThree) {
+    unsigned a = AddCorners(p, 4);
+    if (alongOneThree)
+        layer->corners.insert(layer->corners.end(), {a, a + 1, a + 3, a + 1, a + 2, a + 3});
+    else
+        layer->corners.insert(layer->corners.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+}
+
 void ResplitQuads() {
-    std::vector<GpuVertex>& b = layer->batch;
-    for (size_t i = layer->quadsStart; i + 6 <= b.size(); i += 6) {
-        const GpuVertex v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 5]; // corner 0 stays first
-        b[i + 2] = v3;
-        b[i + 3] = v1;
-        b[i + 4] = v2;
+    std::vector<unsigned>& c = layer->corners;
+    for (size_t i = layer->quadsStart; i + 6 <= c.size(); i += 6) {
+        unsigned a = c[i];
+        const unsigned split[6] = {a, a + 1, a + 3, a + 1, a + 2, a + 3};
+        std::copy(split, split + 6, c.begin() + (long)i);
     }
 }
 
@@ -186,12 +205,15 @@ GLuint CreateProgram(const char** failure) {
     glBindVertexArray(layer->vertexArray);
     glGenBuffers(1, &layer->buffer);
     glBindBuffer(GL_ARRAY_BUFFER, layer->buffer);
+    glGenBuffers(1, &layer->cornerBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, layer->cornerBuffer);
     const int sizes[4] = {4, 4, 3, 1};
     const size_t offsets[4] = {offsetof(GpuVertex, position), offsetof(GpuVertex, colour),
                                offsetof(GpuVertex, texCoord), offsetof(GpuVertex, fogDistance)};
     for (int i = 0; i < 4; i++) {
         glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (const void*)offsets[i]);
+        GLenum type = i == 1 ? GL_UNSIGNED_SHORT : GL_FLOAT;
+        glVertexAttribPointer(i, sizes[i], type, i == 1, sizeof(GpuVertex), (const void*)offsets[i]);
     }
     return program;
 }
@@ -200,7 +222,7 @@ int MakeVertex(const float object[4], GpuVertex* vertex) {
     float eye[4];
     Transform(Current(0), object, eye);
     Transform(Current(1), eye, vertex->position);
-    std::memcpy(vertex->colour, layer->colour, sizeof vertex->colour);
+    std::memcpy(vertex->colour, layer->vertexColour, sizeof vertex->colour);
     // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
     float tex[4] = {layer->on.genS ? eye[0] : layer->texCoord[0],
                     layer->on.genT ? eye[1] : layer->texCoord[1], 0, 1};
@@ -226,12 +248,25 @@ void SendBatch() {
     // Bitmap pixels are placed in window coordinates over the largest viewport, so that text outside
     // the picture band is drawn as glBitmap draws it.
     if (window) glViewport(0, 0, layer->maxViewport[0], layer->maxViewport[1]);
-    glDrawArrays(layer->batchKind == BatchTriangles ? GL_TRIANGLES : GL_POINTS, 0,
-                 (GLsizei)layer->batch.size());
+    if (layer->batchKind == BatchTriangles) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(layer->corners.size() * sizeof(unsigned)),
+                     layer->corners.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, (GLsizei)layer->corners.size(), GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(GL_POINTS, 0, (GLsizei)layer->batch.size());
+    }
     if (window) glViewport(layer->viewport[0], layer->viewport[1], layer->viewport[2], layer->viewport[3]);
     layer->draws++;
     layer->vertices += (long long)layer->batch.size();
     layer->batch.clear();
+    layer->corners.clear();
+}
+
+void SetColour(const float rgba[4]) {
+    for (int k = 0; k < 4; k++) {
+        layer->colour[k] = Clamp01(rgba[k]);
+        layer->vertexColour[k] = (unsigned short)(layer->colour[k] * 65535 + 0.5f);
+    }
 }
 
 void Emit(int kind, const GpuVertex& vertex) {
@@ -275,7 +310,7 @@ void GlesBegin(unsigned mode) {
         layer->batchKind = BatchTriangles;
     }
     if (!layer->quadsJoin) {
-        layer->quadsStart = layer->batch.size();
+        layer->quadsStart = layer->corners.size();
         layer->quadsClipped = 0;
     }
 }
@@ -297,7 +332,7 @@ void GlesVertex3f(float x, float y, float z) {
         Emit(BatchPoints, p[0]);
         layer->pendingCount = 0;
     } else if (layer->primitive == GL_TRIANGLES && layer->pendingCount == 3) {
-        if (!Invisible(p[0], p[1], p[2])) EmitTriangle(p[0], p[1], p[2], p[2]);
+        if (!Invisible(p[0], p[1], p[2])) EmitTriangle(p);
         layer->pendingCount = 0;
     } else if (layer->primitive == GL_QUADS && layer->pendingCount == 4) {
         if (!layer->quadsClipped && (Outside(p[0]) || Outside(p[1]) || Outside(p[2]) || Outside(p[3]))) {
@@ -306,12 +341,8 @@ void GlesVertex3f(float x, float y, float z) {
         }
         if (InvisibleQuad(p)) {
             // Left out, but it still counts for how the run is split.
-        } else if (layer->quadsClipped) {
-            EmitTriangle(p[0], p[1], p[3], p[3]);
-            EmitTriangle(p[1], p[2], p[3], p[3]);
         } else {
-            EmitTriangle(p[0], p[1], p[2], p[3]);
-            EmitTriangle(p[0], p[2], p[3], p[3]);
+            EmitQuad(p, layer->quadsClipped);
         }
         layer->pendingCount = 0;
     }
@@ -322,10 +353,8 @@ void GlesVertex2f(float x, float y) {
 }
 
 void GlesColor3f(float red, float green, float blue) {
-    layer->colour[0] = Clamp01(red);
-    layer->colour[1] = Clamp01(green);
-    layer->colour[2] = Clamp01(blue);
-    layer->colour[3] = 1;
+    const float rgba[4] = {red, green, blue, 1};
+    SetColour(rgba);
 }
 
 void GlesColor3fv(const float* v) {
@@ -339,7 +368,7 @@ void GlesColor3i(int red, int green, int blue) {
 }
 
 void GlesColor4fv(const float* v) {
-    for (int k = 0; k < 4; k++) layer->colour[k] = Clamp01(v[k]);
+    SetColour(v);
 }
 
 void GlesTexCoord2f(float s, float t) {

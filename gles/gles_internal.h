@@ -21,11 +21,11 @@ struct Matrix {
     float m[16]; // column-major, as OpenGL keeps it
 };
 
-// One vertex as the GPU gets it.
+// One vertex as the GPU gets it: 40 bytes, since a frame's vertices are sent anew every frame.
 struct GpuVertex {
-    float position[4]; // clip space
-    float colour[4];
-    float texCoord[3]; // s, t, q
+    float position[4];        // clip space
+    unsigned short colour[4]; // 0..1 in 65536 steps, finer than any frame buffer shows
+    float texCoord[3];        // s, t, q
     float fogDistance;
 };
 
@@ -107,6 +107,7 @@ struct LayerState {
     int textureMatrixIsIdentity = 1;
 
     float colour[4] = {1, 1, 1, 1};
+    unsigned short vertexColour[4] = {65535, 65535, 65535, 65535}; // the colour as vertices carry it
     float texCoord[2] = {0, 0};
     unsigned shadeModel = GL_SMOOTH;
     Enables on;
@@ -122,9 +123,10 @@ struct LayerState {
     int pendingCount = 0;
 
     std::vector<GpuVertex> batch;
+    std::vector<unsigned> corners; // the triangles' corners in batch, three each
     int batchKind = BatchTriangles;
     // Mesa draws consecutive begin/ends of quads as one until a state call comes between them.
-    size_t quadsStart = 0; // where such a run of quads starts in the batch
+    size_t quadsStart = 0; // where such a run of quads starts in corners
     int quadsClipped = 0;  // 1 once one of its corners lies outside the clip volume
     int quadsJoin = 0;     // 1 while the next begin/end of quads continues the run
 
@@ -142,7 +144,7 @@ struct LayerState {
     Raster raster;
     int maxViewport[2] = {1, 1};
 
-    GLuint program = 0, vertexArray = 0, buffer = 0, defaultTexture = 0;
+    GLuint program = 0, vertexArray = 0, buffer = 0, cornerBuffer = 0, defaultTexture = 0;
     GLint textureOnLocation = -1;
     unsigned error = GL_NO_ERROR; // the first error since glGetError last read one
     std::string version;
@@ -164,8 +166,9 @@ void SetEnables(const Enables& e);
 GLuint CreateProgram(const char** failure);
 // A vertex of the current values at an object-space position; 1 when it lies inside the clip volume.
 int MakeVertex(const float object[4], GpuVertex* vertex);
-void Emit(int kind, const GpuVertex& vertex);
-void SendBatch(); // draws what is collected
+void SetColour(const float rgba[4]);          // the current colour, clamped
+void Emit(int kind, const GpuVertex& vertex); // a point
+void SendBatch();                             // draws what is collected
 
 // matrices.cpp; these two are here because every vertex passes through them.
 inline Matrix& Current(int mode) { // the top of a stack: 0 modelview, 1 projection, 2 texture

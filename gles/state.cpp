@@ -121,6 +121,7 @@ void GlesShutdown() {
     if (!layer) return;
     if (layer->program) glDeleteProgram(layer->program);
     if (layer->buffer) glDeleteBuffers(1, &layer->buffer);
+    if (layer->cornerBuffer) glDeleteBuffers(1, &layer->cornerBuffer);
     if (layer->vertexArray) glDeleteVertexArrays(1, &layer->vertexArray);
     if (layer->defaultTexture) glDeleteTextures(1, &layer->defaultTexture);
     delete layer;

@@ -121,7 +121,7 @@ TEST(GlesBatchTest, LeavesOutWhatCannotShow) {
          GL_QUADS,
          1,
          {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}},
-         6},
+         4},
         {"quad below the picture",
          GL_QUADS,
          1,
@@ -136,7 +136,7 @@ TEST(GlesBatchTest, LeavesOutWhatCannotShow) {
          GL_QUADS,
          1,
          {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}},
-         6},
+         4},
     };
     for (const Case& c : cases) {
         if (c.culling)
