@@ -4,7 +4,8 @@
 // median CPU time of this thread from the start of the frame to its batch sent (the scene, the layer's
 // transforming and batching, and Mesa's own work on the calls, not the rasterising, which is waited
 // for after the clock stops), the draws and the vertices a frame sends; and the CPU time
-// of the texture build through the layer. Figures are "bench NAME VALUE UNIT" lines.
+// of the texture build through the layer. Figures are "bench NAME VALUE UNIT" lines. Naming moments on
+// the command line (bench_gles_scenes title credits+5500) measures only those, for a profile of one.
 #include "base/gl_state.h"
 #include "base/platform.h"
 #include "base/runtime.h"
@@ -35,6 +36,13 @@ unsigned FixedTicks() {
     return 123456;
 }
 
+// The moment's name as figures give it: the row's, with what follows it for a later moment.
+std::string FigureName(const SceneMoment& moment) {
+    std::string name = moment.name;
+    size_t at = name.find('@');
+    return at == std::string::npos ? name : name.substr(0, at);
+}
+
 void Measure(const SceneMoment& moment) {
     std::vector<double> times;
     int draws = GlesDrawCount();
@@ -53,7 +61,7 @@ void Measure(const SceneMoment& moment) {
         GlesReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel); // waits for the rasteriser
     }
     std::sort(times.begin(), times.end());
-    std::string name = moment.name.substr(0, moment.name.find_first_of("@"));
+    std::string name = FigureName(moment);
     std::printf("bench gles_scenes.%s_cpu %.2f ms\n", name.c_str(), times[frameCount / 2]);
     std::printf("bench gles_scenes.%s_draws %d draws\n", name.c_str(),
                 (GlesDrawCount() - draws) / frameCount);
@@ -63,7 +71,7 @@ void Measure(const SceneMoment& moment) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::vector<SceneMoment> moments = SceneMoments();
     if (moments.empty()) {
         std::fprintf(stderr, "bench_gles_scenes: built without the song's order times\n");
@@ -80,7 +88,11 @@ int main() {
     GenerateTextures();
     GlesFlushBatch();
     std::printf("bench gles_scenes.textures_cpu %.0f ms\n", ThreadMs() - start);
-    for (const SceneMoment& moment : moments) Measure(moment);
+    for (const SceneMoment& moment : moments) {
+        int wanted = argc == 1;
+        for (int i = 1; i < argc; i++) wanted |= FigureName(moment) == argv[i];
+        if (wanted) Measure(moment);
+    }
     CloseEsContext();
     return 0;
 }

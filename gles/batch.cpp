@@ -218,10 +218,16 @@ GLuint CreateProgram(const char** failure) {
     return program;
 }
 
+// Eye coordinates are made only for texture generation and fog, which read them; otherwise one matrix
+// takes the vertex to clip space.
 int MakeVertex(const float object[4], GpuVertex* vertex) {
-    float eye[4];
-    Transform(Current(0), object, eye);
-    Transform(Current(1), eye, vertex->position);
+    float eye[4] = {0, 0, 0, 1};
+    if (layer->on.genS || layer->on.genT || layer->on.fog) {
+        Transform(Current(0), object, eye);
+        Transform(Current(1), eye, vertex->position);
+    } else {
+        Transform(ClipMatrix(), object, vertex->position);
+    }
     std::memcpy(vertex->colour, layer->vertexColour, sizeof vertex->colour);
     // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
     float tex[4] = {layer->on.genS ? eye[0] : layer->texCoord[0],

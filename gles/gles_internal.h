@@ -105,6 +105,8 @@ struct LayerState {
     int depth[3] = {0, 0, 0};
     int matrixMode = 0;
     int textureMatrixIsIdentity = 1;
+    Matrix clipMatrix; // projection times modelview, while clipMatrixValid
+    int clipMatrixValid = 0;
 
     float colour[4] = {1, 1, 1, 1};
     unsigned short vertexColour[4] = {65535, 65535, 65535, 65535}; // the colour as vertices carry it
@@ -180,6 +182,7 @@ inline void Transform(const Matrix& matrix, const float in[4], float out[4]) {
         out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
 }
 void SetIdentity(Matrix* matrix);
+const Matrix& ClipMatrix(); // projection times modelview: object to clip space in one step
 
 // fog.cpp
 extern const char* fogShaderSource; // the fragment shader's fog: uniforms and Fogged(colour, distance)

@@ -17,12 +17,11 @@ int IsIdentity(const Matrix& matrix) {
 
 void MatrixChanged() {
     layer->quadsJoin = 0;
+    layer->clipMatrixValid = 0;
     if (layer->matrixMode == 2) layer->textureMatrixIsIdentity = IsIdentity(Current(2));
 }
 
-// The current matrix times the given one, as glMultMatrix does.
-void MultiplyCurrent(const Matrix& right) {
-    Matrix& left = Current(layer->matrixMode);
+Matrix Multiply(const Matrix& left, const Matrix& right) {
     Matrix product;
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++) {
@@ -31,11 +30,25 @@ void MultiplyCurrent(const Matrix& right) {
             product.m[c * 4 + r] = sum;
         }
     }
-    left = product;
+    return product;
+}
+
+// The current matrix times the given one, as glMultMatrix does.
+void MultiplyCurrent(const Matrix& right) {
+    Matrix& left = Current(layer->matrixMode);
+    left = Multiply(left, right);
     MatrixChanged();
 }
 
 } // namespace
+
+const Matrix& ClipMatrix() {
+    if (!layer->clipMatrixValid) {
+        layer->clipMatrix = Multiply(Current(1), Current(0));
+        layer->clipMatrixValid = 1;
+    }
+    return layer->clipMatrix;
+}
 
 void SetIdentity(Matrix* matrix) {
     std::memset(matrix->m, 0, sizeof matrix->m);
