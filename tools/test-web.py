@@ -164,7 +164,7 @@ def check_live(label, port, profile, isolation, report_to=""):
 
 def scene_moments(native):
     """One moment in each scene the program lists, in the order the piece shows them: the middle of the
-    scene's longest row, in seconds of audio. The song's clock runs behind the audio (by 14 s at the
+    scene's longest row, in seconds of audio, with the scene's name. The song's clock runs behind the audio (by 14 s at the
     end), so rows are timed by the audio `xmrender --clock` gives with each order; the last runs to the
     end of the piece."""
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
@@ -190,7 +190,8 @@ def scene_moments(native):
         scene = name.split(".")[0]
         if scene not in longest or end - start > longest[scene][1] - longest[scene][0]:
             longest[scene] = (start, end)
-    return [f"{(start + end) / 2000:.1f}" for start, end in sorted(longest.values())]
+    rows = sorted((start, end, scene) for scene, (start, end) in longest.items())
+    return [(f"{(start + end) / 2000:.1f}", scene) for start, end, scene in rows]
 
 
 def percentile(values, share):
@@ -206,18 +207,19 @@ def bench(port, profile, moments, frames):
     if "firstScene" not in marks:
         return ["start: the page showed no scene frame"]
     build = marks["firstScene"] - marks["firstFrame"]
-    print(f"start: program running at {marks['running'] / 1000:.2f} s, first frame (loading) at "
+    print(f"start: downloaded and unpacked at {marks['downloaded'] / 1000:.2f} s, "
+          f"program running at {marks['running'] / 1000:.2f} s, first frame (loading) at "
           f"{marks['firstFrame'] / 1000:.2f} s, first scene frame at {marks['firstScene'] / 1000:.2f} s "
           f"({(marks['firstScene'] - build) / 1000:.2f} s without the {build / 1000:.2f} s texture build)")
-    print(f"{'moment':>8} {'frames':>6} {'median':>7} {'p95':>7} {'max':>7}  music (s)")
-    for moment in moments:
+    print(f"{'scene':>8} {'moment':>8} {'frames':>6} {'median':>7} {'p95':>7} {'max':>7}  music (s)")
+    for moment, scene in moments:
         report, seconds = open_page(port, f"windowed&start={moment}&bench={frames}", profile)
         costs = report.get("bench", {}).get("frames", []) if report else []
         if len(costs) < frames:
             failures.append(f"{moment} s: {len(costs)} of {frames} frames measured")
             continue
         ms = [cost for cost, _ in costs]
-        print(f"{moment:>8} {len(ms):>6} {percentile(ms, 0.5):>7.2f} {percentile(ms, 0.95):>7.2f} {max(ms):>7.2f}  "
+        print(f"{scene:>8} {moment:>8} {len(ms):>6} {percentile(ms, 0.5):>7.2f} {percentile(ms, 0.95):>7.2f} {max(ms):>7.2f}  "
               f"{costs[0][1] / 1000:.1f}-{costs[-1][1] / 1000:.1f}")
         for error in report["errors"]:
             failures.append(f"{moment} s: console error: {error}")
@@ -248,7 +250,7 @@ def start_static_server(folder):
 def check_frames(port, work, native, moments):
     """Each moment's frame drawn by the page against the native program's; the failures found."""
     failures = []
-    for moment in moments:
+    for moment, _ in moments:
         end = f"{float(moment) + 0.01:g}"
         capture = f"--from {moment} --to {end} --fps 60 --size 1024x768"
         native_dir = os.path.join(work, "native", moment)
@@ -310,7 +312,7 @@ def main():
     parser.add_argument("moments", nargs="*")
     args = parser.parse_intermixed_args()
     native, web = args.native, args.web
-    moments = args.moments or scene_moments(native)
+    moments = [(moment, "") for moment in args.moments] or scene_moments(native)
     work = tempfile.mkdtemp(prefix="tolvarin-web-")
     server = web_server.make_server(web, 0, ReportingHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()

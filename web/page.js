@@ -127,27 +127,47 @@ const tolvarinPage = (() => {
   let afterPresent = null;
   function presented() {
     if (bench) timeFrame();
+    if (report && report.frames !== undefined && report.clock.length > 0 && report.clock.length < 8) report.frames++;
     if (!afterPresent) return;
     const run = afterPresent;
     afterPresent = null;
     run();
   }
 
-  // A frame's cost to this thread: from the animation frame that resumes the program to its present,
-  // so the wait for the GPU between two frames is not counted. Times are milliseconds since the page
-  // was opened; a frame is a scene frame once the music plays.
-  let frameStart = 0;
+  // After a present the program goes on at the browser's next animation frame, so that it draws no
+  // more frames than the screen shows. A frame that took longer than a screen's frame has missed that
+  // moment already: the program then goes on as soon as the browser has had its turn (a task of its
+  // own, in which the browser shows the frame when it is due), rather than a whole frame later. So
+  // the loading bar's steps, and the frames of a computer too slow for the screen's rate, wait for
+  // nothing.
+  let resumedAt = 0;
+  const screenFrame = 1000 / 60;
+  function nextFrame() {
+    presented();
+    const late = performance.now() - resumedAt > screenFrame;
+    return new Promise(resolve => {
+      if (late) {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(null);
+      } else {
+        requestAnimationFrame(resolve);
+      }
+    }).then(() => { resumedAt = performance.now(); });
+  }
+
+  // A frame's cost to this thread: from the moment the program goes on after a present to its next
+  // present, so the wait for the GPU between two frames is not counted. Times are milliseconds since
+  // the page was opened; a frame is a scene frame once the music plays.
   function timeFrame() {
     const now = performance.now();
     const music = Module._TolvarinMusicTime();
     if (bench.firstFrame === undefined) bench.firstFrame = now;
     if (music > 0 && bench.firstScene === undefined) bench.firstScene = now;
-    if (music > 0 && frameStart > 0 && bench.frames.length < bench.wanted) {
-      bench.frames.push([now - frameStart, music]);
+    if (music > 0 && resumedAt > 0 && bench.frames.length < bench.wanted) {
+      bench.frames.push([now - resumedAt, music]);
       if (bench.frames.length === bench.wanted) afterPresent = () => press({ key: "Escape", code: "Escape", keyCode: 27 });
     }
-    frameStart = 0;
-    requestAnimationFrame(() => { frameStart = performance.now(); });
   }
 
   // The share of the shown picture's pixels that are not black: what reached the canvas.
@@ -173,13 +193,8 @@ const tolvarinPage = (() => {
   // the test to see the clock advance; then Alt+Enter, and after four more seconds Escape, which ends
   // the piece and so sends the report.
   function watchClock() {
-    // The program draws one frame per animation frame, so counting these counts its frames.
+    // Frames are counted as the program presents them (presented above).
     report.frames = 0;
-    const count = () => {
-      if (report.clock.length > 0 && report.clock.length < 8) report.frames++;
-      requestAnimationFrame(count);
-    };
-    requestAnimationFrame(count);
     const timer = setInterval(() => {
       const time = Module._TolvarinMusicTime();
       if (time <= 0) return;
@@ -386,6 +401,7 @@ const tolvarinPage = (() => {
       return cannotPlay("This browser has no SharedArrayBuffer even on an isolated page, and Tolvarin's sound thread needs it.");
     const wasm = await download("tolvarin.wasm.gz");
     if (!wasm) return null;
+    if (bench) bench.downloaded = performance.now();
     Module.wasmBinary = wasm;
     showNotice("Starting Tolvarin…");
     if (query.has("windowed") || query.has("fullscreen") || query.has("start")) askForClick();
@@ -412,5 +428,5 @@ const tolvarinPage = (() => {
   }
   start();
 
-  return { ask, enterFullScreen, leaveFullScreen, presented, say };
+  return { ask, enterFullScreen, leaveFullScreen, nextFrame, say };
 })();

@@ -1,8 +1,8 @@
 // The browser backend of the platform layer: SDL2 on the page's canvas, an OpenGL ES 3.0 (WebGL2)
 // context under our OpenGL 1.1 layer, and the page itself for what a desktop shows in boxes. The
-// program's loops stay as they are: presenting a frame waits for the browser's next animation frame
-// (the build unwinds and resumes the stack around that wait), so the loading screen and every frame
-// reach the screen and the page stays responsive.
+// program's loops stay as they are: presenting a frame yields to the browser until the program may
+// draw the next one (the build unwinds and resumes the stack around that wait), so the loading screen
+// and every frame reach the screen and the page stays responsive.
 #include "platform/sdl/platform_sdl.h"
 
 #include "gles/gles.h"
@@ -64,11 +64,11 @@ EM_ASYNC_JS(int, PageAsk, (const char* text, const char* caption, int yesNo), {
     return await tolvarinPage.ask(UTF8ToString(text), UTF8ToString(caption), yesNo);
 });
 
-// Resolves at the browser's next animation frame, when what was drawn is shown; the page may first
-// look at the frame (the browser test does).
+// Resolves when the program may draw its next frame: at the browser's next animation frame, or,
+// after a frame that took longer than one, once the browser has had its turn (web/page.js). The page
+// may first look at the frame (the browser test does).
 EM_ASYNC_JS(void, PageNextFrame, (), {
-    tolvarinPage.presented();
-    await new Promise(resolve => requestAnimationFrame(resolve));
+    await tolvarinPage.nextFrame();
 });
 
 // 1 once the page fills the screen; the browser refuses unless a click or key came just before.
