@@ -1,8 +1,9 @@
 // Vertices and their draws. Everything per vertex happens here on the CPU: the modelview and
 // projection transforms, eye-linear texture generation with the texture matrix, the fog distance,
-// flat shading. The GPU gets clip-space triangles and points with colour, projective texture
-// coordinate and fog distance, collected until a change of what it sees; one shader does the texture
-// modulation and the fog. Vertex arrays are drawn through the same path as begin/end.
+// flat shading. The GPU gets clip-space triangles (a quad as its four corners and six indices) and
+// points with colour, projective texture coordinate and fog distance, collected until a change of what
+// it sees; one shader does the texture modulation and the fog. A frame's vertices are all sent anew, so
+// what cannot light a pixel is left out. Vertex arrays are drawn through the same path as begin/end.
 #include "gles/gles_internal.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@ draws on the CPU, so the browser is slow here; the figures say how slow.
 
 With --bench the test measures instead (`make bench-web`): the page's start, from opening it to the
 first frame of a scene, and for each moment what the page's own thread spends on each of FRAMES frames
-of the live run from there, from the animation frame that resumes the program to its present. That is
+of the live run from there, from the moment the program goes on after a present to its next present. That is
 the WebAssembly's work (the scene, and our OpenGL layer's transforming and batching) and the WebGL
 calls' own cost, not the wait for the GPU: on a computer with one, it decides the frame rate.
 """

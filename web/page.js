@@ -135,16 +135,16 @@ const tolvarinPage = (() => {
   }
 
   // After a present the program goes on at the browser's next animation frame, so that it draws no
-  // more frames than the screen shows. A frame that took longer than a screen's frame has missed that
-  // moment already: the program then goes on as soon as the browser has had its turn (a task of its
-  // own, in which the browser shows the frame when it is due), rather than a whole frame later. So
-  // the loading bar's steps, and the frames of a computer too slow for the screen's rate, wait for
-  // nothing.
+  // more frames than the screen shows, and no faster than the GPU draws them. The loading bar is the
+  // exception: it only shows progress, so after a step that took longer than a screen's frame the
+  // program goes on as soon as the browser has had its turn (a task of its own, in which the browser
+  // shows the bar when a frame is due), rather than a whole frame later.
   let resumedAt = 0;
   const screenFrame = 1000 / 60;
   function nextFrame() {
     presented();
-    const late = performance.now() - resumedAt > screenFrame;
+    const loading = !running || Module._TolvarinMusicTime() <= 0;
+    const late = loading && performance.now() - resumedAt > screenFrame;
     return new Promise(resolve => {
       if (late) {
         const channel = new MessageChannel();

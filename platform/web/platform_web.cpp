@@ -64,9 +64,9 @@ EM_ASYNC_JS(int, PageAsk, (const char* text, const char* caption, int yesNo), {
     return await tolvarinPage.ask(UTF8ToString(text), UTF8ToString(caption), yesNo);
 });
 
-// Resolves when the program may draw its next frame: at the browser's next animation frame, or,
-// after a frame that took longer than one, once the browser has had its turn (web/page.js). The page
-// may first look at the frame (the browser test does).
+// Resolves when the program may draw its next frame: at the browser's next animation frame, or, while
+// the loading bar shows, once the browser has had its turn (web/page.js). The page may first look at
+// the frame (the browser test does).
 EM_ASYNC_JS(void, PageNextFrame, (), {
     await tolvarinPage.nextFrame();
 });
