@@ -139,14 +139,15 @@ static void Remember(uint8_t* memory, int parameter) {
     if (parameter) *memory = (uint8_t)parameter;
 }
 
-// Lxx: moves an envelope to tick xx as if it had run there; the state pointers are one envelope's fields.
+// Lxx: moves an envelope to tick xx as if it had run there, xx heard now and the next tick's step going on
+// from it; the state pointers are one envelope's fields.
 static void SetEnvelopePosition(const EnvelopePoint* points, int n, int xx, int32_t* tick, int32_t* point,
                                 int32_t* value, int32_t* output, int32_t* slope, uint8_t* done) {
     int k = 0;
-    if (xx > points[1].x) {
+    if (xx >= points[1].x) {
         // The point behind the last one is only consulted while it lies inside the table.
         for (k = 1; k < n; k++)
-            if (k + 1 < 12 && xx <= points[k + 1].x) break;
+            if (k + 1 < 12 && xx < points[k + 1].x) break;
     }
     *point = k;
     if (k >= n - 1) {
@@ -155,7 +156,7 @@ static void SetEnvelopePosition(const EnvelopePoint* points, int n, int xx, int3
         return;
     }
     *done = 0;
-    *tick = xx;
+    *tick = xx + 1;
     int dx = points[k + 1].x - points[k].x;
     *slope = dx == 0 ? 0 : ((points[k + 1].y - points[k].y) * 65536) / dx;
     *value = (xx - points[k].x) * *slope + points[k].y * 65536;

@@ -125,7 +125,7 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
     if (cell->instrument && !start.slideTarget) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
     if (hasNote && !start.slideTarget) channel->note = (uint8_t)(cell->note - 1);
     ResolveSample(song, channel, instrument, sample);
-    if (!start.slideTarget) channel->sample = *sample;
+    if (hasNote && !start.slideTarget) channel->sample = *sample;
     if (hasNote) {
         int finetune = start.ownFinetune ? start.finetune : (*sample)->finetune;
         channel->finetune = (int8_t)finetune;
@@ -147,7 +147,9 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         channel->panning = (*sample)->panning;
         channel->updateFlags |= FlagVolume | FlagPanning;
     } else if (cell->instrument) {
-        ResetChannelInstrument(channel, *sample);
+        // Without a note, the sample still playing gives the volume and panning, whatever instrument the
+        // number names (one without samples too).
+        ResetChannelInstrument(channel, hasNote || !channel->sample ? *sample : channel->sample);
     }
     if (cell->volume) VolumeColumnRow(channel, cell->volume);
     if (start.keyOff) KeyOff(channel, *instrument);

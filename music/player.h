@@ -288,7 +288,7 @@ struct Channel {
     uint8_t note;        // 0-based
     uint8_t updateFlags; // UpdateFlag bits
     Voice* voice;
-    Sample* sample;
+    Sample* sample; // the sample of the last note started; null before the first
     int32_t period;
     int32_t volume;
     int32_t panning;

@@ -1,243 +1,47 @@
 // Our player beside the established ones, openmpt123 and xmp: small modules that each show one replay
 // rule, a pure tone on few channels, rendered by all three at 44,100 Hz with linear interpolation. Each
 // tick's pitch and its left and right level must be openmpt123's; xmp's agreement is reported, and
-// PEERS_TABLES=1 in the environment prints every module's table of ticks.
+// PEERS_TABLES=1 in the environment prints every module's table of ticks, PEERS_CASE=words runs only the
+// cases whose rule holds those words.
 #include "music/player.h"
-#include "tools/xm_writer/xm_writer.h"
+#include "tests/peers/peer_players.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const int rate = 44100;
-const int tickFrames = 882; // BPM 125
-// The parts of a tick that are measured: the pitch past the volume ramps of its start, the level over
-// the last two cycles of the tone, where a change ramped over the whole tick (openmpt123 does so while an
-// envelope runs) has nearly arrived.
-const int pitchFrom = 300, pitchTo = 870;
-const int levelFrom = 713, levelTo = 882;
-const int toneNote = 61;  // C-5: the 32-value cycle of the tone sample at 16,726 Hz, about 523 Hz
-const int toneCycle = 32; // values in one cycle of the tone
-
-struct TickState {
-    double left, right; // RMS, full volume at the centre = 1 on each side
-    double hertz;       // 0 when too quiet to measure
-};
-
-// A forward-looped sine of eight cycles: its pitch and level are measurable in any stretch of a tick.
-XmFileSample ToneSample() {
-    XmFileSample sample;
-    for (int i = 0; i < toneCycle * 8; i++)
-        sample.values.push_back((int)lround(120.0 * sin(2.0 * M_PI * i / toneCycle)));
-    sample.loopType = XmForwardLoop;
-    sample.loopStart = 0;
-    sample.loopLength = toneCycle * 8;
-    return sample;
-}
-
-// A one-pattern module at speed 6, BPM 125 with the tone as instrument 1; it ends after its last row.
-XmFile ToneModule(int channels, int rows) {
-    XmFile module;
-    module.channels = channels;
-    module.speed = 6;
-    module.bpm = 125;
-    AddPattern(module, rows);
-    AddInstrument(module, ToneSample());
-    return module;
-}
-
-std::vector<short> RenderOurs(const std::vector<uint8_t>& bytes, size_t frames) {
-    SetMemoryFileBytes(bytes.data(), (int32_t)bytes.size());
-    UseMemoryFileSource();
-    Song* song = LoadSong(nullptr);
-    SetMemoryFileBytes(nullptr, 0);
-    std::vector<short> pcm;
-    if (!song) return pcm;
-    StartOfflineRender(song, rate);
-    std::vector<short> block(BlockFramesForRate(rate) * 2);
-    while (pcm.size() < frames * 2) {
-        RenderBlock(song, block.data());
-        pcm.insert(pcm.end(), block.begin(), block.end());
-    }
-    pcm.resize(frames * 2);
-    FreeSong(song);
-    return pcm;
-}
-
-// Runs a peer's command line, which writes 16-bit stereo PCM to stdout.
-std::vector<short> RenderPeer(const std::string& command) {
-    std::vector<short> pcm;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return pcm;
-    short buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, sizeof(short), 4096, pipe)) > 0) pcm.insert(pcm.end(), buffer, buffer + got);
-    pclose(pipe);
-    return pcm;
-}
-
-std::string OpenmptCommand(const std::string& path) {
-    return "openmpt123 --quiet --batch --stdout --samplerate 44100 --filter 2 --no-float --dither 0 "
-           "--stereo 100 '" +
-           path + "'";
-}
-
-std::string XmpCommand(const std::string& path) {
-    return "xmp --norc --nocmd --quiet -f 44100 -i linear -P 100 -c '" + path + "'";
-}
-
-bool HaveCommand(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The time of the first and last rising zero crossing in the measured stretch, between values.
-double Hertz(const std::vector<short>& pcm, size_t start, size_t end) {
-    double first = -1, last = -1;
-    int cycles = -1;
-    for (size_t i = start; i + 1 < end; i++) {
-        double a = pcm[2 * i] + pcm[2 * i + 1], b = pcm[2 * i + 2] + pcm[2 * i + 3];
-        if (a < 0 && b >= 0) {
-            double at = i + a / (a - b);
-            if (first < 0) first = at;
-            last = at;
-            cycles++;
-        }
-    }
-    return cycles > 0 ? cycles * (double)rate / (last - first) : 0.0;
-}
-
-std::vector<TickState> Measure(const std::vector<short>& pcm, size_t ticks, double fullScale) {
-    std::vector<TickState> states;
-    ticks = std::min(ticks, pcm.size() / 2 / tickFrames);
-    for (size_t t = 0; t < ticks; t++) {
-        size_t start = t * tickFrames + levelFrom, end = t * tickFrames + levelTo;
-        double left = 0, right = 0;
-        for (size_t i = start; i < end; i++) {
-            left += (double)pcm[2 * i] * pcm[2 * i];
-            right += (double)pcm[2 * i + 1] * pcm[2 * i + 1];
-        }
-        TickState s{sqrt(left / (end - start)) / fullScale, sqrt(right / (end - start)) / fullScale, 0.0};
-        if (s.left + s.right > 0.05)
-            s.hertz = Hertz(pcm, t * tickFrames + pitchFrom, t * tickFrames + pitchTo);
-        states.push_back(s);
-    }
-    return states;
-}
-
-bool Agree(const TickState& a, const TickState& b) {
-    auto close = [](double x, double y) { return fabs(x - y) <= 0.04 + 0.04 * std::max(x, y); };
-    if (!close(a.left, b.left) || !close(a.right, b.right)) return false;
-    if (a.hertz > 0 && b.hertz > 0) return fabs(a.hertz / b.hertz - 1.0) < 0.003;
-    return true;
-}
-
-using Renderer = std::function<std::vector<short>(const std::vector<uint8_t>&, const std::string&, size_t)>;
-
-// The three players, each with the level its centred full-volume tone has on one side.
-struct Player {
-    const char* name;
-    Renderer render;
-    double fullScale;
-};
-
 struct PeersTest : ::testing::Test {
     std::string dir;
-    static std::vector<Player> players; // ours, openmpt123, xmp
+    static PeerScales scales;
+    static bool calibrated;
 
     void SetUp() override {
-        if (!HaveCommand("openmpt123") || !HaveCommand("xmp"))
+        if (!HavePeers())
             GTEST_SKIP() << "openmpt123 and xmp are not installed (tools/install-deps.sh installs them)";
         char pattern[] = "/tmp/peers_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        if (players.empty()) Calibrate();
+        if (!calibrated) {
+            std::string why;
+            ASSERT_TRUE(CalibratePeers(dir, &scales, &why)) << why;
+            calibrated = true;
+        }
     }
     void TearDown() override {
         if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
-
-    std::string Write(const std::vector<uint8_t>& bytes) {
-        std::string path = dir + "/case.xm";
-        FILE* file = fopen(path.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-        return path;
-    }
-
-    void Calibrate() {
-        std::vector<Player> all = {
-            {"ours",
-             [](const std::vector<uint8_t>& b, const std::string&, size_t f) { return RenderOurs(b, f); },
-             1.0},
-            {"openmpt123",
-             [](const std::vector<uint8_t>&, const std::string& p, size_t) {
-                 return RenderPeer(OpenmptCommand(p));
-             },
-             1.0},
-            {"xmp",
-             [](const std::vector<uint8_t>&, const std::string& p, size_t) {
-                 return RenderPeer(XmpCommand(p));
-             },
-             1.0},
-        };
-        XmFile module = ToneModule(1, 2);
-        CellAt(module, 0, 0, 0) = XmCell{toneNote, 1, 0, 0, 0};
-        std::vector<uint8_t> bytes = WriteXmFile(module);
-        std::string path = Write(bytes);
-        for (Player& p : all) {
-            std::vector<TickState> s = Measure(p.render(bytes, path, 12 * tickFrames), 12, 1.0);
-            ASSERT_EQ(s.size(), 12u) << p.name;
-            p.fullScale = (s[8].left + s[8].right) / 2;
-            ASSERT_GT(p.fullScale, 100.0) << p.name << " plays the calibration tone";
-        }
-        players = all;
-    }
-
-    // Renders the module with the three players; the table of ticks, and how many ticks of ours and of
-    // xmp differ from openmpt123.
-    void Compare(const XmFile& module, int* oursOff, int* xmpOff, std::string* table) {
-        std::vector<uint8_t> bytes = WriteXmFile(module);
-        std::string path = Write(bytes);
-        std::vector<short> mpt = players[1].render(bytes, path, 0);
-        std::vector<short> xmp = players[2].render(bytes, path, 0);
-        // openmpt123 lets the last notes ring for a tenth of a second after the song's end.
-        size_t frames =
-            std::min(mpt.size() / 2 - std::min(mpt.size() / 2, (size_t)rate / 10), xmp.size() / 2);
-        std::vector<short> ours = players[0].render(bytes, path, frames);
-        size_t ticks = frames / tickFrames;
-        std::vector<TickState> a = Measure(ours, ticks, players[0].fullScale);
-        std::vector<TickState> b = Measure(mpt, ticks, players[1].fullScale);
-        std::vector<TickState> c = Measure(xmp, ticks, players[2].fullScale);
-        *oursOff = *xmpOff = 0;
-        // A player that plays nothing (or less) disagrees on every tick it leaves out.
-        ticks = std::max({a.size(), b.size(), c.size()});
-        for (std::vector<TickState>* s : {&a, &b, &c}) s->resize(ticks, TickState{-1, -1, 0});
-        std::ostringstream out;
-        out.precision(3);
-        out << "tick: ours L R Hz | openmpt123 | xmp\n";
-        for (size_t t = 0; t < ticks; t++) {
-            bool oursAgree = Agree(a[t], b[t]), xmpAgree = Agree(c[t], b[t]);
-            *oursOff += !oursAgree;
-            *xmpOff += !xmpAgree;
-            out << (oursAgree ? "  " : "* ") << t << ": " << a[t].left << " " << a[t].right << " "
-                << a[t].hertz << " | " << b[t].left << " " << b[t].right << " " << b[t].hertz << " | "
-                << c[t].left << " " << c[t].right << " " << c[t].hertz << (xmpAgree ? "" : " (xmp differs)")
-                << "\n";
-        }
-        *table = out.str();
-    }
 };
 
-std::vector<Player> PeersTest::players;
+PeerScales PeersTest::scales;
+bool PeersTest::calibrated = false;
 
 // A cell placed in a case's first pattern.
 struct Placed {
@@ -286,6 +90,20 @@ void RisingSecondPattern(XmFile& module) {
     for (int row = 0; row < 4; row++) CellAt(module, p, row, 0) = XmCell{(uint8_t)(N + 2 * row), 1, 0, 0, 0};
     module.orders = {0, 1};
 }
+
+// Instrument 4: the looped tone with the envelopes given.
+std::function<void(XmFile&)> EnvelopeInstrument(XmFileEnvelope volume, XmFileEnvelope panning) {
+    return [volume, panning](XmFile& m) {
+        AddInstrument(m, ToneSample());
+        m.instruments[3].volumeEnvelope = volume;
+        m.instruments[3].panningEnvelope = panning;
+    };
+}
+// A volume envelope that holds 64 for two ticks, then falls 8 a tick to 0, and a panning envelope that
+// swings between left and right of the centre in four ticks: one tick's step is heard.
+const XmFileEnvelope fallingVolume = {{{0, 64}, {2, 64}, {10, 0}}, EnvelopeOn, 0, 0, 0, -1};
+const XmFileEnvelope swingingPanning = {{{0, 16}, {4, 48}, {8, 16}}, EnvelopeOn, 0, 0, 0, -1};
+const XmFileEnvelope noEnvelope = {};
 
 const std::vector<PeerCase>& Cases() {
     static const std::vector<PeerCase> cases = {
@@ -398,6 +216,58 @@ const std::vector<PeerCase>& Cases() {
           {1, 0, Cmd(EffectMultiRetrig, 0x04)},
           {2, 0, Cmd(EffectMultiRetrig, 0x04)}},
          nullptr},
+        {"Lxx on a row without a note: the volume envelope",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, Cmd(EffectEnvelopePosition, 4)}},
+         EnvelopeInstrument(fallingVolume, noEnvelope)},
+        {"Lxx on a note's row: the volume envelope",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, {N, 4, 0, EffectEnvelopePosition, 5}}},
+         EnvelopeInstrument(fallingVolume, noEnvelope)},
+        {"Lxx on a note's row: the panning envelope",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, {N, 4, 0, EffectEnvelopePosition, 2}}},
+         EnvelopeInstrument({{{0, 64}, {100, 64}}, EnvelopeOn | EnvelopeSustain, 0, 0, 0, -1},
+                            swingingPanning)},
+        {"Lxx on a row without a note: the panning envelope",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, Cmd(EffectEnvelopePosition, 1)}},
+         EnvelopeInstrument({{{0, 64}, {100, 64}}, EnvelopeOn | EnvelopeSustain, 0, 0, 0, -1},
+                            swingingPanning)},
+        {"Lxx past the envelope's end",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, Cmd(EffectEnvelopePosition, 0x40)}},
+         EnvelopeInstrument({{{0, 64}, {2, 64}, {10, 32}}, EnvelopeOn, 0, 0, 0, -1}, noEnvelope)},
+        {"Lxx past the sustain point",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, Cmd(EffectEnvelopePosition, 5)}},
+         EnvelopeInstrument({{{0, 64}, {2, 64}, {10, 0}}, EnvelopeOn | EnvelopeSustain, 1, 0, 0, -1},
+                            noEnvelope)},
+        {"Lxx back before the sustain point",
+         1,
+         4,
+         {{0, 0, {N, 4, 0, 0, 0}}, {2, 0, Cmd(EffectEnvelopePosition, 0)}},
+         // A small jump back: openmpt123 ramps an envelope's jump over the whole tick.
+         EnvelopeInstrument({{{0, 40}, {8, 64}, {10, 0}}, EnvelopeOn | EnvelopeSustain, 1, 0, 0, -1},
+                            noEnvelope)},
+        {"Lxx after a key off",
+         1,
+         3,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, {Off, 0, 0, EffectEnvelopePosition, 3}}},
+         EnvelopeInstrument({{{0, 64}, {2, 64}, {10, 0}}, EnvelopeOn | EnvelopeSustain, 1, 0, 0, -1},
+                            noEnvelope)},
+        {"Lxx in a volume envelope's loop",
+         1,
+         4,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, Cmd(EffectEnvelopePosition, 7)}},
+         EnvelopeInstrument({{{0, 64}, {2, 64}, {8, 16}, {12, 64}}, EnvelopeOn | EnvelopeLoop, 0, 1, 2, -1},
+                            noEnvelope)},
         {"Lxx moves the panning envelope",
          1,
          3,
@@ -422,6 +292,33 @@ const std::vector<PeerCase>& Cases() {
          3,
          {{0, 0, {N, 1, 0x20, 0, 0}}, {1, 0, {0, 1, 0, 0, 0}}},
          nullptr},
+        {"an instrument number without a note, held at the sustain point",
+         1,
+         4,
+         {{0, 0, {N, 4, 0, 0, 0}}, {2, 0, {0, 4, 0, 0, 0}}},
+         EnvelopeInstrument({{{0, 32}, {4, 64}, {8, 16}}, EnvelopeOn | EnvelopeSustain, 1, 0, 0, -1},
+                            noEnvelope)},
+        {"an instrument number without a note after a key off",
+         1,
+         4,
+         {{0, 0, {N, 4, 0, 0, 0}}, {1, 0, {Off, 0, 0, 0, 0}}, {2, 0, {0, 4, 0x30, 0, 0}}},
+         EnvelopeInstrument({{{0, 32}, {4, 64}, {8, 16}}, EnvelopeOn | EnvelopeSustain, 1, 0, 0, -1},
+                            noEnvelope)},
+        {"another instrument's number without a note",
+         1,
+         3,
+         {{0, 0, {N, 1, 0x20, 0, 0}}, {1, 0, {0, 4, 0, 0, 0}}},
+         [](XmFile& m) {
+             XmFileSample quiet = ToneSample();
+             quiet.volume = 0x30;
+             quiet.panning = 0x40;
+             AddInstrument(m, quiet);
+         }},
+        {"the number of an instrument without samples, without a note",
+         1,
+         3,
+         {{0, 0, {N, 1, 0x20, 0, 0}}, {1, 0, {0, 4, 0, 0, 0}}},
+         [](XmFile& m) { m.instruments.push_back(XmFileInstrument{}); }},
         {"an instrument without samples",
          1,
          3,
@@ -546,13 +443,13 @@ const std::vector<PeerCase>& Cases() {
 }
 
 TEST_F(PeersTest, EachRuleTickForTickAsOpenmpt123) {
+    const char* only = getenv("PEERS_CASE");
     for (const PeerCase& c : Cases()) {
-        int oursOff, xmpOff;
-        std::string table;
-        Compare(CaseModule(c), &oursOff, &xmpOff, &table);
-        EXPECT_EQ(oursOff, 0) << c.rule << "\n" << table;
-        if (getenv("PEERS_TABLES")) std::printf("%s\n%s", c.rule, table.c_str());
-        if (xmpOff) std::printf("%s: xmp differs from openmpt123 on %d ticks\n", c.rule, xmpOff);
+        if (only && !strstr(c.rule, only)) continue;
+        PeerComparison r = ComparePeers(WriteXmFile(CaseModule(c)), dir + "/case.xm", scales);
+        EXPECT_EQ(r.oursOff, 0) << c.rule << "\n" << r.table;
+        if (getenv("PEERS_TABLES")) std::printf("%s\n%s", c.rule, r.table.c_str());
+        if (r.xmpOff) std::printf("%s: xmp differs from openmpt123 on %d ticks\n", c.rule, r.xmpOff);
     }
 }
 
