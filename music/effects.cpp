@@ -28,12 +28,6 @@ void VolumeColumnRow(Channel* channel, uint8_t volume) {
     if (volume >= 0x10 && volume <= 0x50) {
         channel->volume = volume - 16;
         channel->updateFlags |= FlagVolume;
-    } else if (volume >= 0x60 && volume <= 0x6F) {
-        channel->volume = VolumeDown(channel->volume, y);
-        channel->updateFlags |= FlagVolume;
-    } else if (volume >= 0x70 && volume <= 0x7F) {
-        channel->volume = VolumeUp(channel->volume, y);
-        channel->updateFlags |= FlagVolume;
     } else if (volume >= 0x80 && volume <= 0x8F) {
         channel->volume = VolumeDown(channel->volume, y);
         channel->updateFlags |= FlagVolume;
@@ -46,12 +40,6 @@ void VolumeColumnRow(Channel* channel, uint8_t volume) {
         channel->vibratoDepth = (uint8_t)y;
     } else if (volume >= 0xC0 && volume <= 0xCF) {
         channel->panning = y * 16;
-        channel->updateFlags |= FlagPanning;
-    } else if (volume >= 0xD0 && volume <= 0xDF) {
-        channel->panning -= y; // stored unclamped; only the voice's final panning is clamped
-        channel->updateFlags |= FlagPanning;
-    } else if (volume >= 0xE0 && volume <= 0xEF) {
-        channel->panning += y;
         channel->updateFlags |= FlagPanning;
     } else if (volume >= 0xF0) {
         if (y) channel->portaSpeed = (uint16_t)(y * 16);
@@ -67,9 +55,19 @@ static void AdvanceVibrato(Channel* channel) {
 
 void VolumeColumnTick(Channel* channel, uint8_t volume) {
     int y = volume & 15;
-    if ((volume >= 0x60 && volume <= 0x6F) || (volume >= 0x70 && volume <= 0x7F) ||
-        (volume >= 0xD0 && volume <= 0xEF)) {
-        VolumeColumnRow(channel, volume);
+    // The slides act on every tick but the row's first.
+    if (volume >= 0x60 && volume <= 0x6F) {
+        channel->volume = VolumeDown(channel->volume, y);
+        channel->updateFlags |= FlagVolume;
+    } else if (volume >= 0x70 && volume <= 0x7F) {
+        channel->volume = VolumeUp(channel->volume, y);
+        channel->updateFlags |= FlagVolume;
+    } else if (volume >= 0xD0 && volume <= 0xDF) {
+        channel->panning -= y; // stored unclamped; only the voice's final panning is clamped
+        channel->updateFlags |= FlagPanning;
+    } else if (volume >= 0xE0 && volume <= 0xEF) {
+        channel->panning += y;
+        channel->updateFlags |= FlagPanning;
     } else if (volume >= 0xB0 && volume <= 0xBF) {
         channel->vibratoDepth = (uint8_t)y;
         VibratoStep(channel);
@@ -80,6 +78,8 @@ void VolumeColumnTick(Channel* channel, uint8_t volume) {
 }
 
 void TonePortamentoStep(Channel* channel) {
+    // Until a note has been given to slide to, there is nowhere to slide.
+    if (channel->portaTarget == 0) return;
     int step = channel->portaSpeed * 4;
     if (channel->period < channel->portaTarget) {
         channel->period += step;

@@ -325,7 +325,7 @@ struct Channel {
     uint8_t retrigVolumeCode;
     uint8_t retrigInterval;
     uint8_t retrigCount;    // ticks since the multi-retrig last restarted the note
-    int32_t portaTarget;    // the period of the last note given to slide to
+    int32_t portaTarget;    // the period of the last note given to slide to; 0 before the first
     uint16_t portaSpeed;    // up to 480: the volume column's Fx doubled by a 3xx beside it
     int8_t vibratoPosition; // -32..31
     uint8_t vibratoSpeed;
