@@ -156,11 +156,18 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
     if (start.restartEnvelopes) StartEnvelopes(channel);
 }
 
+// A global volume set or slid by a channel is heard on the same tick in the channels before it too.
+static void FollowGlobalVolume(Song* song, int32_t before) {
+    if (song->globalVolume == before) return;
+    for (int c = 0; c < song->channelCount; c++) UpdateVoiceVolume(&channels[c], song);
+}
+
 void ProcessRow(Song* song) {
     song->nextOrder = PositionNotSet;
     song->nextRow = PositionNotSet;
     Pattern* pattern = CurrentPattern(song);
     if (!pattern->cells) return;
+    int32_t globalVolume = song->globalVolume;
     const PatternCell* cells = pattern->cells + (size_t)song->row * song->channelCount;
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
@@ -185,11 +192,13 @@ void ProcessRow(Song* song) {
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }
+    FollowGlobalVolume(song, globalVolume);
 }
 
 void ProcessTick(Song* song) {
     Pattern* pattern = CurrentPattern(song);
     if (!pattern->cells) return;
+    int32_t globalVolume = song->globalVolume;
     const PatternCell* cells = pattern->cells + (size_t)song->row * song->channelCount;
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
@@ -216,6 +225,7 @@ void ProcessTick(Song* song) {
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }
+    FollowGlobalVolume(song, globalVolume);
 }
 
 void NextRowPosition(const Song* song, int32_t* order, int32_t* row) {

@@ -77,6 +77,16 @@ static void SetStereoVolumes(Voice* voice) {
     voice->rightVolume = (voice->volume * voice->panning) / 255;
 }
 
+void UpdateVoiceVolume(Channel* channel, Song* song) {
+    Voice* voice = channel->voice;
+    if (!voice) return;
+    // 255 / 2^35 scales full channel, envelope, fadeout and global volume to 127.
+    double volume = (double)channel->envelopeVolume * (channel->volume + channel->volumeDelta) *
+                    channel->fadeoutVolume * song->globalVolume * (double)7.4214767e-9f;
+    voice->volume = (int32_t)volume;
+    SetStereoVolumes(voice);
+}
+
 void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
     Voice* voice = channel->voice;
     if (channel->period + channel->pitchDelta == 0) channel->updateFlags &= ~FlagFrequency;
@@ -109,13 +119,7 @@ void UpdateVoice(Channel* channel, Sample* sample, Song* song) {
     voice = channel->voice;
     if (!voice) return;
 
-    if (channel->updateFlags & FlagVolume) {
-        // 255 / 2^35 scales full channel, envelope, fadeout and global volume to 127.
-        double volume = (double)channel->envelopeVolume * (channel->volume + channel->volumeDelta) *
-                        channel->fadeoutVolume * song->globalVolume * (double)7.4214767e-9f;
-        voice->volume = (int32_t)volume;
-        SetStereoVolumes(voice);
-    }
+    if (channel->updateFlags & FlagVolume) UpdateVoiceVolume(channel, song);
     if (channel->updateFlags & FlagPanning) {
         int32_t distance = channel->panning - 128;
         if (distance < 0) distance = -distance;

@@ -433,6 +433,8 @@ void EnvelopeStep(Channel* channel, const EnvelopePoint* points, int pointCount,
 void AutoVibrato(Channel* channel, const Instrument* instrument);
 // Hands the channel's pitch, volume, panning and note start to its voice.
 void UpdateVoice(Channel* channel, Sample* sample, Song* song);
+// Hands the channel's volume to its voice again, as the global volume now gives it.
+void UpdateVoiceVolume(Channel* channel, Song* song);
 
 // ---------------------------------------------------------------------------------------------------
 // Software mixer (mixer.cpp)
