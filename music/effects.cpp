@@ -100,7 +100,8 @@ void VibratoStep(Channel* channel) {
     channel->updateFlags |= FlagFrequency;
 }
 
-void TremoloStep(Channel* channel) {
+// Sets volumeDelta from the tremolo position without advancing it.
+static void TremoloVolume(Channel* channel) {
     int position = channel->tremoloPosition;
     int wave = (channel->waveControl >> 4) & 3;
     // Waveform 3 is a sine here, although it is a square for the vibrato.
@@ -111,10 +112,14 @@ void TremoloStep(Channel* channel) {
     } else {
         channel->volumeDelta = -(a < channel->volume ? a : channel->volume);
     }
-    position += channel->tremoloSpeed;
+    channel->updateFlags |= FlagVolume;
+}
+
+void TremoloStep(Channel* channel) {
+    TremoloVolume(channel);
+    int position = channel->tremoloPosition + channel->tremoloSpeed;
     if (position > 31) position -= 64;
     channel->tremoloPosition = (int8_t)position;
-    channel->updateFlags |= FlagVolume;
 }
 
 void TremorStep(Channel* channel) {
@@ -232,13 +237,6 @@ NoteStart CellNoteStart(const PatternCell* cell) {
         break;
     }
     return start;
-}
-
-void EndLastEffect(Channel* channel, const PatternCell* cell) {
-    // The last tremolo offset stays when the tremolo ends.
-    if (channel->lastEffect == EffectTremolo && cell->effect != EffectTremolo)
-        channel->volume += channel->volumeDelta;
-    channel->lastEffect = cell->effect;
 }
 
 // An Exy effect, x picking the command: on the first tick of the row when firstTick is set, else on one
@@ -408,6 +406,8 @@ static void RunEffect(Song* song, Channel* channel, const PatternCell* cell, Ins
         if (firstTick) {
             if (x) channel->tremoloSpeed = (uint8_t)x;
             if (y) channel->tremoloDepth = (uint8_t)y;
+            // The row's first tick hears the tremolo where it stands; the row after it, none.
+            TremoloVolume(channel);
         } else {
             TremoloStep(channel);
         }

@@ -172,7 +172,6 @@ void ProcessRow(Song* song) {
     for (int c = 0; c < song->channelCount; c++) {
         Channel* channel = &channels[c];
         const PatternCell* cell = &cells[c];
-        EndLastEffect(channel, cell);
         channel->volumeDelta = 0;
         channel->pitchDelta = 0;
         channel->updateFlags = 0;

@@ -314,7 +314,6 @@ struct Channel {
     uint8_t realNote;        // note + relative note, modulo 256
     int32_t notePeriod;
     int8_t finetune; // of the last note given: its sample's, or E5x's
-    uint8_t lastEffect;
     int32_t sampleOffsetMemory;
     uint8_t portaDownMemory;
     uint8_t portaUpMemory;
@@ -401,9 +400,6 @@ struct NoteStart {
 int NoteDelayTick(const PatternCell* cell);
 // What the cell's effect and volume column change in how its note starts.
 NoteStart CellNoteStart(const PatternCell* cell);
-// On a row's first tick, before its commands: what the channel's previous effect leaves behind as the
-// cell's takes over.
-void EndLastEffect(Channel* channel, const PatternCell* cell);
 // Volume-column command on the first tick of a row.
 void VolumeColumnRow(Channel* channel, uint8_t volume);
 // Volume-column command on the other ticks of a row.

@@ -228,13 +228,20 @@ TEST(Effects, TremorSilencesItsOffTicks) {
     }
 }
 
-TEST(Effects, TremoloOffsetStaysWhenItEnds) {
-    EffectRun run({{0, Note(EffectTremolo, 0xF8)}, {1, Effect(EffectVolumeSlide, 0x00)}}, 6);
+TEST(Effects, TremoloHoldsOnARowsFirstTickAndLeavesNoOffset) {
+    EffectRun run({{0, Note(EffectTremolo, 0xF8, 0x30)},
+                   {1, Effect(EffectTremolo, 0)},
+                   {2, Effect(EffectVolumeSlide, 0)}},
+                  6);
     for (int tick = 0; tick < 6; tick++) run.Tick();
-    int delta = run.channel().volumeDelta;
-    EXPECT_LT(delta, 0) << "at full volume only the falling half of the wave is heard";
+    int8_t position = run.channel().tremoloPosition;
     run.Tick();
-    EXPECT_EQ(run.channel().volume, 64 + delta);
+    EXPECT_NE(run.channel().volumeDelta, 0)
+        << "the first tick of a tremolo row hears the wave where it stands";
+    EXPECT_EQ(run.channel().tremoloPosition, position) << "and does not advance it";
+    for (int tick = 0; tick < 6; tick++) run.Tick();
+    EXPECT_EQ(run.channel().volumeDelta, 0);
+    EXPECT_EQ(run.channel().volume, 32) << "the row after a tremolo is back at the volume it left";
 }
 
 TEST(Effects, EnvelopePositionMovesTheVolumeEnvelope) {
@@ -270,10 +277,11 @@ TEST(Effects, VibratoSineAtQuarterTurns) {
 }
 
 TEST(Effects, VolumeColumn) {
+    // The slides 6y, 7y, Dy and Ey act on the ticks after the row's first; the rest on the first only.
     struct Case {
         uint8_t volume;
         int before, after, panningBefore, panningAfter, flags;
-        bool tickToo;
+        bool slide;
     } cases[] = {
         {0x10, 30, 0, 0, 0, FlagVolume, false},   {0x50, 30, 64, 0, 0, FlagVolume, false},
         {0x51, 30, 30, 0, 0, 0, false},           {0x65, 3, 0, 0, 0, FlagVolume, true},
@@ -286,16 +294,15 @@ TEST(Effects, VolumeColumn) {
         row.volume = c.before;
         row.panning = c.panningBefore;
         VolumeColumnRow(&row, c.volume);
-        EXPECT_EQ(row.volume, c.after) << std::hex << (int)c.volume;
-        EXPECT_EQ(row.panning, c.panningAfter) << std::hex << (int)c.volume;
-        EXPECT_EQ(row.updateFlags, c.flags) << std::hex << (int)c.volume;
+        EXPECT_EQ(row.volume, c.slide ? c.before : c.after) << std::hex << (int)c.volume;
+        EXPECT_EQ(row.panning, c.slide ? c.panningBefore : c.panningAfter) << std::hex << (int)c.volume;
+        EXPECT_EQ(row.updateFlags, c.slide ? 0 : c.flags) << std::hex << (int)c.volume;
         Channel tick{};
         tick.volume = c.before;
         tick.panning = c.panningBefore;
         VolumeColumnTick(&tick, c.volume);
-        EXPECT_EQ(tick.volume != c.before || tick.panning != c.panningBefore,
-                  c.tickToo && c.before != c.after ? true : c.tickToo)
-            << std::hex << (int)c.volume;
+        EXPECT_EQ(tick.volume, c.slide ? c.after : c.before) << std::hex << (int)c.volume;
+        EXPECT_EQ(tick.panning, c.slide ? c.panningAfter : c.panningBefore) << std::hex << (int)c.volume;
     }
     Channel porta{};
     porta.notePeriod = 1234;
