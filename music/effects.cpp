@@ -130,6 +130,16 @@ void TremorStep(Channel* channel) {
     channel->updateFlags |= FlagVolume;
 }
 
+void HoldTremorSilence(Channel* channel, const PatternCell* cell) {
+    if (!channel->tremorSilent || cell->effect == EffectTremor) return;
+    if ((cell->volume >= 0x10 && cell->volume <= 0x50) || cell->effect == EffectSetVolume) {
+        channel->tremorSilent = 0;
+    } else {
+        channel->volumeDelta = -channel->volume;
+        channel->updateFlags |= FlagVolume;
+    }
+}
+
 static void VolumeSlide(Channel* channel) {
     int x = channel->volumeSlideMemory >> 4;
     int y = channel->volumeSlideMemory & 15;

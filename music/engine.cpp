@@ -188,6 +188,7 @@ void ProcessRow(Song* song) {
             StepPanningEnvelope(channel, instrument);
         StepFadeout(channel, instrument);
         RowEffect(song, channel, cell, instrument);
+        HoldTremorSilence(channel, cell);
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }
@@ -221,6 +222,7 @@ void ProcessTick(Song* song) {
         StepFadeout(channel, instrument);
         VolumeColumnTick(channel, cell->volume);
         TickEffect(song, channel, cell, instrument);
+        HoldTremorSilence(channel, cell);
         AutoVibrato(channel, instrument);
         UpdateVoice(channel, sample, song);
     }

@@ -416,6 +416,9 @@ void VibratoStep(Channel* channel);
 void TremoloStep(Channel* channel);
 // Silences the channel during the off ticks of the tremor cycle.
 void TremorStep(Channel* channel);
+// After its row, a tremor that ended in its off ticks keeps the note silent, slides and all, until an
+// instrument number, the volume column or Cxx sets the volume; run after the cell's commands.
+void HoldTremorSilence(Channel* channel, const PatternCell* cell);
 
 // ---------------------------------------------------------------------------------------------------
 // Envelopes, auto-vibrato and voice update (envelope.cpp)
