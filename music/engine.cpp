@@ -133,11 +133,12 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         channel->notePeriod = song->flags & LinearFrequencyTable
                                   ? 7680 - finetune / 2 - channel->realNote * 64
                                   : AmigaPeriod(channel->realNote, finetune);
-        // Only a note given to slide to moves the target: a note played since leaves it where it was.
-        if (start.slideTarget)
-            channel->portaTarget = channel->notePeriod;
-        else
+        // Only a note given to slide to moves the target: a note played since leaves it where it was, and
+        // so does one given while no sample plays (an instrument without samples).
+        if (!start.slideTarget)
             channel->period = channel->notePeriod;
+        else if (*sample != &emptySample)
+            channel->portaTarget = channel->notePeriod;
         channel->updateFlags |= FlagTrigger;
     }
     if (cell->instrument && cell->note == NoteKeyOff) {

@@ -365,6 +365,19 @@ const std::vector<PeerCase>& Cases() {
          3,
          {{0, 0, {N, 1, 0x20, 0, 0}}, {1, 0, {0, 4, 0, 0, 0}}},
          [](XmFile& m) { m.instruments.push_back(XmFileInstrument{}); }},
+        {"a note to slide to given while an instrument without samples plays",
+         1,
+         4,
+         {{0, 0, {N, 4, 0, 0, 0}},
+          {1, 0, {N + 4, 0, 0, EffectTonePorta, 0x10}},
+          {2, 0, {N, 5, 0, 0, 0}},
+          {3, 0, Cmd(EffectTonePorta, 0x10)}},
+         [](XmFile& m) {
+             m.instruments.push_back(XmFileInstrument{});
+             XmFileSample high = ToneSample();
+             high.relativeNote = 12;
+             AddInstrument(m, high);
+         }},
         {"an instrument without samples",
          1,
          3,
