@@ -184,7 +184,7 @@ PeerComparison ComparePeers(const std::vector<uint8_t>& bytes, const std::string
             if (result.firstAlone < 0) result.firstAlone = (int)t;
             result.oursAlone++;
         }
-        if (b[t].left + b[t].right > 0.05) {
+        if (b[t].left + b[t].right > 0.05 && c[t].left + c[t].right > 0.05) {
             result.peersHeard++;
             result.oursHeard += a[t].left + a[t].right > 0.05;
         }

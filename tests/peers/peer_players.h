@@ -47,7 +47,7 @@ struct PeerComparison {
     int oursOff = 0;     // ticks where ours differs from openmpt123
     int xmpOff = 0;      // ticks where xmp differs from openmpt123
     int oursAlone = 0;   // ticks where ours differs from openmpt123 while xmp agrees with it
-    int peersHeard = 0;  // ticks where openmpt123 has a level
+    int peersHeard = 0;  // ticks where openmpt123 and xmp have a level
     int oursHeard = 0;   // of those, the ticks where ours has a level too
     int firstAlone = -1; // the first tick counted in oursAlone
     std::string table;   // a line a tick: ours, openmpt123, xmp

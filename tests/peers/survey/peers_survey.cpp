@@ -240,7 +240,8 @@ void PrintUsage(FILE* to) {
         "  --table SEED         print the tick table of the module of SEED and stop\n"
         "  FILE.xm              measure these modules instead of random ones\n"
         "One line a module: ticks, the ticks where ours / xmp differ from openmpt123, where ours\n"
-        "alone differs and the first such tick, and the ticks openmpt123 and ours are heard.\n");
+        "alone differs and the first such tick, the ticks where both peers are heard and of those the\n"
+        "ticks where ours is.\n");
 }
 
 } // namespace
