@@ -152,8 +152,9 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         // number names (one without samples too).
         ResetChannelInstrument(channel, hasNote || !channel->sample ? *sample : channel->sample);
     }
-    if (cell->volume) VolumeColumnRow(channel, cell->volume);
+    // A key off comes before the volume column, whose volume is then heard.
     if (start.keyOff) KeyOff(channel, *instrument);
+    if (cell->volume) VolumeColumnRow(channel, cell->volume);
     if (start.restartEnvelopes) StartEnvelopes(channel);
 }
 
