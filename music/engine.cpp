@@ -121,7 +121,9 @@ void KeyOff(Channel* channel, const Instrument* instrument) {
 static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Instrument** instrument,
                       Sample** sample) {
     NoteStart start = CellNoteStart(cell);
-    int hasNote = cell->note != NoNote && cell->note != NoteKeyOff;
+    // Beside K00 a note is not played: the row keys off as a key-off note does.
+    int note = start.keyOff && cell->note != NoNote ? NoteKeyOff : cell->note;
+    int hasNote = note != NoNote && note != NoteKeyOff;
     if (cell->instrument && !start.slideTarget) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
     if (hasNote && !start.slideTarget) channel->note = (uint8_t)(cell->note - 1);
     ResolveSample(song, channel, instrument, sample);
@@ -141,7 +143,9 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
             channel->portaTarget = channel->notePeriod;
         channel->updateFlags |= FlagTrigger;
     }
-    if (cell->instrument && cell->note == NoteKeyOff) {
+    // A key off comes before the instrument's volume and the volume column's, which are then heard.
+    if (start.keyOff) KeyOff(channel, *instrument);
+    if (cell->instrument && note == NoteKeyOff) {
         // A key off with an instrument number takes the sample's volume and panning, but its envelopes
         // run on toward their release instead of starting again.
         channel->volume = (*sample)->volume;
@@ -152,8 +156,6 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
         // number names (one without samples too).
         ResetChannelInstrument(channel, hasNote || !channel->sample ? *sample : channel->sample);
     }
-    // A key off comes before the volume column, whose volume is then heard.
-    if (start.keyOff) KeyOff(channel, *instrument);
     if (cell->volume) VolumeColumnRow(channel, cell->volume);
     if (start.restartEnvelopes) StartEnvelopes(channel);
 }
