@@ -314,7 +314,8 @@ static void RunExtendedEffect(Song* song, Channel* channel, const PatternCell* c
         }
         break;
     case ExtendedNoteCut:
-        if (!firstTick && song->tick == y) {
+        // EC0 cuts the note as the row starts.
+        if (firstTick ? y == 0 : song->tick == y) {
             channel->volume = 0;
             channel->updateFlags |= FlagVolume;
         }

@@ -124,11 +124,11 @@ TEST(Effects, SpeedTempoAndVolumeSettings) {
 }
 
 TEST(Effects, NoteCutOnItsTick) {
-    for (int y : {0, 2}) {
+    for (int y : {0, 2, 7}) {
         EffectRun run({{0, Note(EffectExtended, ExtendedNoteCut << 4 | y)}});
         for (int tick = 0; tick < 6; tick++) {
             run.Tick();
-            EXPECT_EQ(run.channel().volume, y == 0 || tick < y ? 64 : 0) << "EC" << y << " tick " << tick;
+            EXPECT_EQ(run.channel().volume, tick < y ? 64 : 0) << "EC" << y << " tick " << tick;
         }
     }
 }
