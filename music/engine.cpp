@@ -122,7 +122,7 @@ static void StartCell(Song* song, Channel* channel, const PatternCell* cell, Ins
                       Sample** sample) {
     NoteStart start = CellNoteStart(cell);
     // Beside K00 a note is not played: the row keys off as a key-off note does.
-    int note = start.keyOff && cell->note != NoNote ? NoteKeyOff : cell->note;
+    int note = start.keyOff && cell->note != NoNote ? (int)NoteKeyOff : (int)cell->note;
     int hasNote = note != NoNote && note != NoteKeyOff;
     if (cell->instrument && !start.slideTarget) channel->instrumentIndex = (uint8_t)(cell->instrument - 1);
     if (hasNote && !start.slideTarget) channel->note = (uint8_t)(cell->note - 1);
