@@ -172,6 +172,14 @@ static void SetEnvelopePosition(const EnvelopePoint* points, int n, int xx, int3
     }
     *done = 0;
     *tick = xx + 1;
+    if (xx < points[k].x) {
+        // Before an envelope's first point (a file whose first point lies past tick 0): its value is held
+        // until the point, where stepping starts toward the next.
+        *value = points[k].y * 65536;
+        *slope = 0;
+        *output = points[k].y;
+        return;
+    }
     int dx = points[k + 1].x - points[k].x;
     *slope = dx == 0 ? 0 : ((points[k + 1].y - points[k].y) * 65536) / dx;
     *value = (xx - points[k].x) * *slope + points[k].y * 65536;
