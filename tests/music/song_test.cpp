@@ -132,6 +132,13 @@ Layout ReadLayout() {
     return m;
 }
 
+// No finding: each one is listed on a line of its own, under how many there are and what they are.
+void ExpectNone(const std::vector<std::string>& found, const char* what) {
+    std::string list;
+    for (const std::string& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found.size() << " " << what << ":" << list;
+}
+
 // The embedded song through the player's own loader.
 Song* LoadEmbeddedSong() {
     SetMemoryFileBytes(nullptr, 0);
@@ -330,9 +337,7 @@ TEST(EmbeddedSong, NoNoteRingsOnIntoAnOrderThatLeavesItsChannelEmpty) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& r : rings) list += "\n  " + r;
-    EXPECT_TRUE(rings.empty()) << rings.size() << " notes ring on 16 rows into an order:" << list;
+    ExpectNone(rings, "notes ring on 16 rows into an order");
 }
 
 // The dynamics as xmrender measures them: the breakdown (orders 30-31) well under the hall and the walker
@@ -433,9 +438,7 @@ TEST(EmbeddedSong, NoMinorNinthOverTheBassAndNoSemitoneInAChord) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& c : clashes) list += "\n  " + c;
-    EXPECT_TRUE(clashes.empty()) << clashes.size() << " wrong notes:" << list;
+    ExpectNone(clashes, "wrong notes");
 }
 
 // Read from the patterns: while the bass holds a note, no other tuned channel holds one under 150 Hz (D3)
@@ -466,9 +469,7 @@ TEST(EmbeddedSong, NothingLowBeatsAgainstTheBass) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& b : beats) list += "\n  " + b;
-    EXPECT_TRUE(beats.empty()) << beats.size() << " rows beat:" << list;
+    ExpectNone(beats, "rows beat");
 }
 
 // Read from the patterns: the chord voices move as singers would, each to a near tone of the next chord
@@ -500,9 +501,7 @@ TEST(EmbeddedSong, ChordVoicesMoveToTheNearestTone) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& l : leaps) list += "\n  " + l;
-    EXPECT_TRUE(leaps.empty()) << leaps.size() << " leaps:" << list;
+    ExpectNone(leaps, "leaps");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -929,9 +928,7 @@ TEST(EmbeddedSong, NoReleaseTailRubsASemitoneAgainstTheNextChord) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& r : rubs) list += "\n  " + r;
-    EXPECT_TRUE(rubs.empty()) << rubs.size() << " tails a semitone off:" << list;
+    ExpectNone(rubs, "tails a semitone off");
 }
 // A key off at an order's start fades the cymbals-and-effects channel (3), it does not cut it: heard
 // alone, the 5 ms from 5 ms after the row begins are at most 10 dB under the 5 ms before it, wherever it
@@ -961,9 +958,7 @@ TEST(EmbeddedSong, AKeyOffAtAnOrderFadesThePercussionTail) {
                            " to " + std::to_string((int)after) + " dBFS");
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& c : cuts) list += "\n  " + c;
-    EXPECT_TRUE(cuts.empty()) << cuts.size() << " tails cut:" << list;
+    ExpectNone(cuts, "tails cut");
 }
 
 // A held note of each looped tonal instrument (the cymbals and wind are noise), at the lowest, middle
@@ -1040,8 +1035,6 @@ TEST(EmbeddedSong, LoopedInstrumentsHoldWithoutTicksAtTheLoop) {
         }
     }
     FreeSong(song);
-    std::string list;
-    for (const std::string& t : ticks) list += "\n  " + t;
-    EXPECT_TRUE(ticks.empty()) << ticks.size() << " loops tick:" << list;
+    ExpectNone(ticks, "loops tick");
 }
 } // namespace
