@@ -13,10 +13,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     files=$(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | grep -v '^./build')
 fi
-drift=""
-for f in $files; do
-    "$format" --style=file "$f" | cmp -s - "$f" || drift="$drift $f"
-done
-[ -z "$drift" ] && exit 0
-echo "not formatted with .clang-format (run: clang-format -i FILE):$drift"
+# One run over every file: starting the formatter once per file costs ten times the work.
+report=$("$format" --style=file --dry-run -Werror $files 2>&1) && exit 0
+drift=$(echo "$report" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u | xargs)
+[ -n "$drift" ] || drift="(the formatter failed: $(echo "$report" | head -1))"
+echo "not formatted with .clang-format (run: clang-format -i FILE): $drift"
 exit 1
