@@ -3,7 +3,10 @@
 #   tools/test-32bit.sh NATIVE_BUILD BUILD32
 # twice: on the emulator's default processor, which has AVX2, and on one without it (qemu32), so that
 # both of the mixer's vector paths run as 32-bit code. Each time: the music and texgen suites, the
-# embedded song's WAV (byte for byte), the texture dump (file for file), and which mixer path ran.
+# embedded song's WAV (byte for byte) and clock (line for line), the texture dump (file for file), and
+# which mixer path ran. The song's own tests are left out of the music suite there: they judge the
+# composition from its rendered audio, which the WAV shows to be the native build's to the byte, and
+# under the emulator they would take nine tenths of the stage's time.
 set -e
 native=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
@@ -18,24 +21,8 @@ fail() {
 }
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-# The song tests start the 32-bit xmrender themselves, so 32-bit programs must run when executed. Where
-# nothing runs them (this kernel refuses them), the emulator is registered for 32-bit x86 ELF files
-# through binfmt_misc (F: the kernel opens it now, so it serves every later exec); a handler already
-# there is left as it is.
-step "32-bit programs run when executed"
-if ! "$build/xmrender" --help >/dev/null 2>&1; then
-    binfmt=/proc/sys/fs/binfmt_misc
-    [ -e $binfmt/register ] || mount -t binfmt_misc binfmt_misc $binfmt || fail "cannot mount binfmt_misc"
-    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
-    mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-    printf '%s\n' ":qemu-i386:M::$magic:$mask:$(command -v $qemu):F" >$binfmt/register ||
-        fail "cannot register $qemu"
-    "$build/xmrender" --help >/dev/null || fail "32-bit programs do not run"
-    echo "registered qemu-i386 for 32-bit x86 programs"
-fi
-
 step "the native references"
-"$native/xmrender" --wav "$out/song-native.wav"
+"$native/xmrender" --wav "$out/song-native.wav" --clock >"$out/clock-native.txt"
 "$native/tolvarin" --dump-textures "$out/textures-native"
 
 # The emulator logs each block of code it translates under its function's name: a path ran when its
@@ -49,19 +36,21 @@ ran() {
 for cpu in default qemu32; do
     if [ $cpu = default ]; then unset QEMU_CPU; else export QEMU_CPU=$cpu; fi
     step "$cpu processor: music and texgen suites"
-    $qemu "$build/tests/test_music" --gtest_brief=1 || fail "test_music on $cpu"
+    $qemu "$build/tests/test_music" --gtest_brief=1 --gtest_filter='-EmbeddedSong.*' || fail "test_music on $cpu"
     $qemu "$build/tests/test_texgen" --gtest_brief=1 || fail "test_texgen on $cpu"
 
-    step "$cpu processor: xmrender --wav of the embedded song, byte-identical"
+    step "$cpu processor: xmrender --wav --clock of the embedded song, byte-identical"
     log="$out/$cpu-code.log"
-    $qemu -d in_asm -D "$log" "$build/xmrender" --wav "$out/song-$cpu.wav" || fail "xmrender on $cpu"
+    $qemu -d in_asm -D "$log" "$build/xmrender" --wav "$out/song-$cpu.wav" --clock >"$out/clock-$cpu.txt" ||
+        fail "xmrender on $cpu"
     cmp "$out/song-native.wav" "$out/song-$cpu.wav" || fail "the WAV files differ on $cpu"
+    cmp "$out/clock-native.txt" "$out/clock-$cpu.txt" || fail "the song's clock differs on $cpu"
     ran "$log" MixVoice cvtdq2ps || fail "the mixer's SSE2 code never ran on $cpu"
     if ran "$log" MixFlatEight vpgatherdd; then path=AVX2; else path=SSE2; fi
     expected=SSE2
     [ $cpu = qemu32 ] || expected=AVX2
     [ $path = $expected ] || fail "the mixer took its $path path on $cpu, not $expected"
-    echo "identical: $(wc -c <"$out/song-$cpu.wav") bytes, mixed on the $path path"
+    echo "identical: $(wc -c <"$out/song-$cpu.wav") bytes and $(wc -l <"$out/clock-$cpu.txt") clock lines, mixed on the $path path"
     rm "$log"
 
     step "$cpu processor: --dump-textures, file-identical"
