@@ -12,7 +12,7 @@
 namespace {
 
 std::vector<unsigned char> Compose(const std::string& path) {
-    std::string command = std::string(TLV_BUILD_DIR) + "/tools/composer/composer --xm " + path;
+    std::string command = TLV_BUILD_DIR "/tools/composer/composer --xm " + path;
     std::vector<unsigned char> bytes;
     if (std::system(command.c_str()) != 0) return bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -37,8 +37,7 @@ TEST(Composer, WritesTheEmbeddedModuleByteForByteOnEveryRun) {
 
 TEST(Composer, RejectsUnknownArgumentsWithoutWriting) {
     std::string path = testing::TempDir() + "composer_bad_" + std::to_string(getpid());
-    std::string command =
-        std::string(TLV_BUILD_DIR) + "/tools/composer/composer --wav " + path + " 2>/dev/null";
+    std::string command = TLV_BUILD_DIR "/tools/composer/composer --wav " + path + " 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
 }
