@@ -134,6 +134,8 @@ struct PairFigures {
     double worstMean = 0, worstOver4 = 0, repeatMean = 0, repeatOver4 = 0;
 };
 
+static unsigned pairTicks = 0; // the tick count both drawings of a pair see
+
 // Every frame drawn twice at the same song position, the plain way and the fast way, in alternating
 // order, so that both meet the same load from other processes. The two pictures are compared on every
 // fourth pair: the mean absolute difference per channel, and the share of pixels where a channel
@@ -142,8 +144,12 @@ struct PairFigures {
 static void MeasurePairs(const RowChoice& rows, std::map<std::string, PairFigures>* figures) {
     std::vector<unsigned char> pictures[2];
     int drawn = 0;
+    // The space craft's flames flicker on the tick count: every drawing of a pair sees the same tick,
+    // or the comparison would measure the flicker.
+    PlatformSetTickSource([] { return pairTicks; });
     WalkSong(rows, 20, 0, [&](const std::string& name) {
         PairFigures& f = (*figures)[name];
+        pairTicks = PlatformSystemTicks();
         // Some scenes continue the generator where the last frame left it: both drawings start alike.
         // Coincident faces can come out differently after a different previous frame (Mesa's vertex
         // formats carry over), so for the pictures that are compared each drawing is first drawn once
@@ -187,6 +193,7 @@ static void MeasurePairs(const RowChoice& rows, std::map<std::string, PairFigure
         }
         drawn++;
     });
+    PlatformSetTickSource(nullptr);
     SetPlainDrawing(0);
 }
 
