@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
@@ -56,6 +57,36 @@ static void DrawBandedShells() {
     }
 }
 
+// A nebula square: DrawFlatQuad under the glow texture. The glow is black beyond its radius, and
+// added black changes nothing, so unless plainDrawing only the hexagon around the lit disc is drawn:
+// 55 % of the square's pixels. The disc's bound is where a linear sample can still reach a lit texel.
+static void DrawNebulaSquare(float x, float y, float z, float size) {
+    if (plainDrawing) {
+        DrawFlatQuad(x, y, z, size, size);
+        return;
+    }
+    const double centre = 128.5 / 256, reach = (glowRadius + 2.0) / 256;
+    const double corner = reach / std::cos(Radians(30.0));
+    // Texture s runs along z and t along x, as in DrawFlatQuad; the corners go round the way its
+    // corners do, so the same side faces the camera.
+    double x0 = x - 0.5 * size, z0 = z - 0.5 * size;
+    float vx[6], vz[6], vs[6], vt[6];
+    for (int i = 0; i < 6; i++) {
+        double angle = Radians(60.0 * i);
+        double s = centre + corner * std::cos(angle), t = centre + corner * std::sin(angle);
+        vs[i] = (float)s;
+        vt[i] = (float)t;
+        vx[i] = (float)(x0 + t * size);
+        vz[i] = (float)(z0 + s * size);
+    }
+    glBegin(GL_QUADS);
+    for (int i : {0, 1, 2, 3, 3, 4, 5, 0}) {
+        glTexCoord2f(vs[i], vt[i]);
+        glVertex3f(vx[i], y, vz[i]);
+    }
+    glEnd();
+}
+
 static void DrawNebula() {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -75,7 +106,7 @@ static void DrawNebula() {
             int fz = Rand() % 45;
             int a2 = Rand() % 360;
             int fx = Rand() % 40;
-            DrawFlatQuad(fx * sin(Radians(a2)), -80, fz * cos(Radians(a1)), size, size);
+            DrawNebulaSquare(fx * sin(Radians(a2)), -80, fz * cos(Radians(a1)), size);
         }
         glPopMatrix();
     }

@@ -38,6 +38,8 @@ enum TextureSlot {
 };
 
 const int textureSlotCount = 13;
+// texGlow is black from this many texels away from its centre texel (128, 128) outwards.
+const int glowRadius = 100;
 const int heightMapSlotCount = 1;
 const int heightMapValues = 256 * 256 * 3; // red, green, blue per pixel
 

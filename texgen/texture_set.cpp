@@ -231,7 +231,7 @@ static void BuildCellBricks(Image* a, Image* d) {
 // The glow, loaded into the default texture that slots 11 and 12 both name.
 static void BuildGlow(Image* d) {
     FillImage(d, 0, 0, 0);
-    RadialGlow(d, 128, 128, 100, 255, 255, 255, 50);
+    RadialGlow(d, 128, 128, glowRadius, 255, 255, 255, 50);
     RadialGlow(d, 128, 128, 60, 60, 60, 60, 100);
     UploadTexture(d, textureTable, 12);
 }
