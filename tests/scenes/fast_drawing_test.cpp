@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/runtime.h"
 #include "tests/scenes/scene_frames.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/song_times.h"
 
 namespace {
@@ -33,7 +35,8 @@ TEST_F(FastDrawing, LooksLikeThePlainOneThroughEachRow) {
         std::string name = ScheduleRowName(row);
         if (name.rfind("wall", 0) == 0 || name.rfind("walker", 0) == 0 || name == "credits") continue;
         double start = OrderStartMs(row.firstOrder), end = RowEndMs(row);
-        for (double fraction : {0.1, 0.5, 0.9}) {
+        // Under the sanitizers, each row's middle only: the code drawn is the same at every moment.
+        for (double fraction : sanitized ? std::vector<double>{0.5} : std::vector<double>{0.1, 0.5, 0.9}) {
             double time = start + fraction * (end - start);
             int order = OrderAtMs(time);
             Srand(7);
