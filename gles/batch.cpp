@@ -80,35 +80,45 @@ int ClipOutcode(const GpuVertex& vertex) {
     return code;
 }
 
+// A corner on the screen, in pixels, for the sign of a triangle's area; null when it lies at or behind
+// the eye, where the screen says nothing.
+struct ScreenCorner {
+    float x, y;
+    int valid;
+};
+
+ScreenCorner OnScreen(const GpuVertex& vertex) {
+    const float* p = vertex.position;
+    if (!(p[3] > 0)) return {0, 0, 0};
+    return {p[0] / p[3] * (float)layer->viewport[2], p[1] / p[3] * (float)layer->viewport[3], 1};
+}
+
 // Twice the triangle's area in pixels, positive when it winds counter-clockwise on the screen (its front,
-// as culling takes it); 0 when a corner lies at or behind the eye, where the screen says nothing.
-float ScreenArea(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-    const float* p[3] = {a.position, b.position, c.position};
-    float x[3], y[3];
-    for (int k = 0; k < 3; k++) {
-        if (!(p[k][3] > 0)) return 0;
-        x[k] = p[k][0] / p[k][3] * (float)layer->viewport[2];
-        y[k] = p[k][1] / p[k][3] * (float)layer->viewport[3];
-    }
-    return ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) / 4;
+// as culling takes it); 0 when a corner lies at or behind the eye.
+float ScreenArea(const ScreenCorner& a, const ScreenCorner& b, const ScreenCorner& c) {
+    if (!a.valid || !b.valid || !c.valid) return 0;
+    return ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 4;
 }
 
 // A triangle that cannot light a pixel: all its corners beyond one clip plane, or, while back faces are
 // culled, one that faces away by more than the rasteriser's rounding of its corners could turn round.
-// Leaving these out saves the upload and changes no pixel.
+// Leaving these out saves the upload and changes no pixel. The clip planes each corner lies beyond
+// are given, one bit each.
 const float backFaceMargin = -1; // twice the area, in pixels
 
-int Invisible(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-    if (ClipOutcode(a) & ClipOutcode(b) & ClipOutcode(c)) return 1;
-    return layer->on.cullFace && ScreenArea(a, b, c) < backFaceMargin;
+int Invisible(const GpuVertex* p, const int* codes) {
+    if (codes[0] & codes[1] & codes[2]) return 1;
+    if (!layer->on.cullFace) return 0;
+    return ScreenArea(OnScreen(p[0]), OnScreen(p[1]), OnScreen(p[2])) < backFaceMargin;
 }
 
 // A quad that cannot light a pixel whichever diagonal it is split along.
-int InvisibleQuad(const GpuVertex* p) {
-    if (ClipOutcode(p[0]) & ClipOutcode(p[1]) & ClipOutcode(p[2]) & ClipOutcode(p[3])) return 1;
-    return layer->on.cullFace && ScreenArea(p[0], p[1], p[2]) < backFaceMargin &&
-           ScreenArea(p[0], p[2], p[3]) < backFaceMargin && ScreenArea(p[0], p[1], p[3]) < backFaceMargin &&
-           ScreenArea(p[1], p[2], p[3]) < backFaceMargin;
+int InvisibleQuad(const GpuVertex* p, const int* codes) {
+    if (codes[0] & codes[1] & codes[2] & codes[3]) return 1;
+    if (!layer->on.cullFace) return 0;
+    const ScreenCorner s[4] = {OnScreen(p[0]), OnScreen(p[1]), OnScreen(p[2]), OnScreen(p[3])};
+    return ScreenArea(s[0], s[1], s[2]) < backFaceMargin && ScreenArea(s[0], s[2], s[3]) < backFaceMargin &&
+           ScreenArea(s[0], s[1], s[3]) < backFaceMargin && ScreenArea(s[1], s[2], s[3]) < backFaceMargin;
 }
 
 // The corners of a triangle or quad into the batch of triangles; the index of the first. Flat shading
@@ -308,6 +318,7 @@ void GlesBegin(unsigned mode) {
     layer->primitive = mode;
     layer->inBegin = 1;
     layer->pendingCount = 0;
+    layer->pendingOutside = 0;
     if (mode != GL_QUADS) {
         layer->quadsJoin = 0;
         return;
@@ -327,26 +338,33 @@ void GlesEnd() {
     layer->quadsJoin = layer->primitive == GL_QUADS;
     layer->inBegin = 0;
     layer->pendingCount = 0;
+    layer->pendingOutside = 0;
 }
 
 void GlesVertex3f(float x, float y, float z) {
     if (!layer->inBegin) return;
     const float object[4] = {x, y, z, 1};
-    GpuVertex& vertex = layer->pending[layer->pendingCount++];
-    MakeVertex(object, &vertex);
+    int at = layer->pendingCount++;
+    GpuVertex& vertex = layer->pending[at];
+    int inside = MakeVertex(object, &vertex);
+    layer->pendingOutside |= !inside;
+    layer->pendingCodes[at] = inside ? 0 : ClipOutcode(vertex);
     const GpuVertex* p = layer->pending;
+    const int* codes = layer->pendingCodes;
     if (layer->primitive == GL_POINTS) {
         Emit(BatchPoints, p[0]);
         layer->pendingCount = 0;
     } else if (layer->primitive == GL_TRIANGLES && layer->pendingCount == 3) {
-        if (!Invisible(p[0], p[1], p[2])) EmitTriangle(p);
+        if (!Invisible(p, codes)) EmitTriangle(p);
         layer->pendingCount = 0;
+        layer->pendingOutside = 0;
     } else if (layer->primitive == GL_QUADS && layer->pendingCount == 4) {
-        if (!layer->quadsClipped && (Outside(p[0]) || Outside(p[1]) || Outside(p[2]) || Outside(p[3]))) {
+        if (!layer->quadsClipped && layer->pendingOutside) {
             layer->quadsClipped = 1;
             ResplitQuads();
         }
-        if (InvisibleQuad(p)) {
+        layer->pendingOutside = 0;
+        if (InvisibleQuad(p, codes)) {
             // Left out, but it still counts for how the run is split.
         } else {
             EmitQuad(p, layer->quadsClipped);

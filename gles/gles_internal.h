@@ -122,6 +122,8 @@ struct LayerState {
     unsigned primitive = 0;
     int inBegin = 0;
     GpuVertex pending[4];
+    int pendingCodes[4];    // the clip planes each lies beyond
+    int pendingOutside = 0; // 1 once one of them lies outside the clip volume
     int pendingCount = 0;
 
     std::vector<GpuVertex> batch;
