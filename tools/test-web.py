@@ -207,7 +207,7 @@ def bench(port, profile, moments, frames):
     if "firstScene" not in marks:
         return ["start: the page showed no scene frame"]
     build = marks["firstScene"] - marks["firstFrame"]
-    print(f"start: downloaded and unpacked at {marks['downloaded'] / 1000:.2f} s, "
+    print(f"start: downloaded, unpacked and compiled at {marks['downloaded'] / 1000:.2f} s, "
           f"program running at {marks['running'] / 1000:.2f} s, first frame (loading) at "
           f"{marks['firstFrame'] / 1000:.2f} s, first scene frame at {marks['firstScene'] / 1000:.2f} s "
           f"({(marks['firstScene'] - build) / 1000:.2f} s without the {build / 1000:.2f} s texture build)")

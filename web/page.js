@@ -1,7 +1,7 @@
 // The page around the piece. Before the program starts it checks that the browser can play it, makes
-// the page cross-origin isolated where the host does not (service-worker.js), and downloads the
-// WebAssembly with a progress bar; whatever is missing it says on the picture. Its query is the
-// program's command line (?start=30 is --start 30, ?windowed is --windowed), its box is where the
+// the page cross-origin isolated where the host does not (service-worker.js), and downloads and
+// compiles the WebAssembly with a progress bar; whatever is missing it says on the picture. Its query
+// is the program's command line (?start=30 is --start 30, ?windowed is --windowed), its box is where the
 // program's questions and messages appear, and a gesture on it lets the browser start the sound. With
 // ?report the page also posts what happened to the server that gave it, or to the address ?report=
 // names (the browser test's server): console errors, the questions asked, the exit code, the music
@@ -309,40 +309,58 @@ const tolvarinPage = (() => {
     return false;
   }
 
-  // The WebAssembly, with its download's progress. It is stored compressed, as static hosts send it as
-  // it is; a host that unpacks it on the way is understood as well.
+  // The WebAssembly, compiled while it downloads, with the download's progress. It is stored
+  // compressed, as static hosts send it as it is, and unpacked on the way; a host that unpacks it
+  // itself is understood as well. The compiled module, or null when the page cannot play.
   async function download(name) {
     try {
       const response = await fetch(name);
       if (!response.ok) return cannotPlay(`Tolvarin could not download ${name}: the server answered ${response.status} ${response.statusText}.`);
       const total = Number(response.headers.get("Content-Length")) || 0;
-      const chunks = [];
-      let received = 0;
       const reader = response.body.getReader();
-      for (;;) {
+      let received = 0;
+      let head = new Uint8Array(0);
+      // Read until the first bytes tell which of the two forms this is.
+      while (head.length < 4) {
         const { done, value } = await reader.read();
         if (done) break;
-        chunks.push(value);
-        received += value.length;
+        const joined = new Uint8Array(head.length + value.length);
+        joined.set(head);
+        joined.set(value, head.length);
+        head = joined;
+      }
+      const plain = head[0] === 0 && head[1] === 0x61 && head[2] === 0x73 && head[3] === 0x6d;
+      if (!plain && (head[0] !== 0x1f || head[1] !== 0x8b)) return cannotPlay(`${name} is damaged: it is neither WebAssembly nor compressed.`);
+      if (!plain && typeof DecompressionStream !== "function")
+        return cannotPlay("This browser cannot unpack the compressed WebAssembly (it has no DecompressionStream); " +
+          "a current Chrome, Edge, Firefox or Safari can.");
+      function progress(bytes) {
+        received += bytes;
         const part = total >= received ? ` of ${megabytes(total)}` : "";
         showNotice(`Downloading Tolvarin: ${megabytes(received)}${part}`, received, Math.max(total, received));
       }
-      const bytes = new Uint8Array(received);
-      let at = 0;
-      for (const chunk of chunks) {
-        bytes.set(chunk, at);
-        at += chunk.length;
-      }
-      if (bytes[0] === 0 && bytes[1] === 0x61 && bytes[2] === 0x73 && bytes[3] === 0x6d) return bytes;
-      if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return cannotPlay(`${name} is damaged: it is neither WebAssembly nor compressed.`);
-      if (typeof DecompressionStream !== "function")
-        return cannotPlay("This browser cannot unpack the compressed WebAssembly (it has no DecompressionStream); " +
-          "a current Chrome, Edge, Firefox or Safari can.");
-      showNotice("Unpacking Tolvarin…");
-      const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-      return new Uint8Array(await new Response(unpacked).arrayBuffer());
+      // The bytes already read, then the rest as it arrives.
+      const body = new ReadableStream({
+        start(controller) {
+          progress(head.length);
+          controller.enqueue(head);
+        },
+        async pull(controller) {
+          const { done, value } = await reader.read();
+          if (done) {
+            controller.close();
+            return;
+          }
+          progress(value.length);
+          controller.enqueue(value);
+        },
+      });
+      const wasm = plain ? body : body.pipeThrough(new DecompressionStream("gzip"));
+      const compiled = await WebAssembly.compileStreaming(new Response(wasm, { headers: { "Content-Type": "application/wasm" } }));
+      if (bench) bench.downloaded = performance.now();
+      return compiled;
     } catch (error) {
-      return cannotPlay(`Tolvarin could not download and unpack ${name}: ${error.message}.`);
+      return cannotPlay(`Tolvarin could not download and compile ${name}: ${error.message}.`);
     }
   }
 
@@ -399,11 +417,18 @@ const tolvarinPage = (() => {
     if (!(await isolate())) return null;
     if (typeof SharedArrayBuffer !== "function")
       return cannotPlay("This browser has no SharedArrayBuffer even on an isolated page, and Tolvarin's sound thread needs it.");
-    const wasm = await download("tolvarin.wasm.gz");
-    if (!wasm) return null;
-    if (bench) bench.downloaded = performance.now();
-    Module.wasmBinary = wasm;
-    showNotice("Starting Tolvarin…");
+    // The program's script starts its threads while the WebAssembly downloads and compiles; it
+    // instantiates the module once both are ready.
+    const compiled = download("tolvarin.wasm.gz");
+    Module.instantiateWasm = (imports, receive) => {
+      compiled.then(module => {
+        if (!module) return;
+        showNotice("Starting Tolvarin…");
+        WebAssembly.instantiate(module, imports).then(instance => receive(instance, module),
+          error => cannotPlay(`Tolvarin could not start its WebAssembly: ${error.message}.`));
+      });
+      return {};
+    };
     if (query.has("windowed") || query.has("fullscreen") || query.has("start")) askForClick();
     const script = document.createElement("script");
     script.src = "tolvarin.js";
