@@ -41,9 +41,7 @@ TEST_F(FastDrawing, LooksLikeThePlainOneThroughEachRow) {
             int order = OrderAtMs(time);
             Srand(7);
             DrawingComparison c = CompareDrawings(width, height, [&] {
-                sectionOrder = SectionFirstOrder(order);
-                sectionStartTime = SectionStartMs(order);
-                brightness = 1.0f;
+                SetLiveSectionClock(order);
                 RunTimelineAt(order, time);
             });
             SCOPED_TRACE(::testing::Message() << name << " at " << time << " ms");

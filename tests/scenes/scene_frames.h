@@ -8,6 +8,7 @@
 #include "base/runtime.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/picture_diff.h"
+#include "tests/support/song_times.h"
 #include "texgen/texgen.h"
 
 #include <GL/gl.h>
@@ -29,6 +30,14 @@ inline std::vector<unsigned char> ReadFrame(int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// The section clock a live run has at an order, from full brightness (rows that keep the last fade
+// show it).
+inline void SetLiveSectionClock(int order) {
+    sectionOrder = SectionFirstOrder(order);
+    sectionStartTime = SectionStartMs(order);
+    brightness = 1.0f;
 }
 
 // One frame as the frame driver draws it at a song position: the frame clock set, the buffers

@@ -69,13 +69,10 @@ class ScheduleRows : public SceneFrames<1024, 768>, public ::testing::WithParamI
         SceneFrames::TearDown();
     }
 
-    // The row at a song time with the section clock a live run has there, from full brightness (rows
-    // that keep the last fade show it) and a given generator state.
+    // The row at a song time with the section clock a live run has there and a given generator state.
     static std::vector<unsigned char> Draw(double time, unsigned randState) {
         int order = OrderAtMs(time);
-        sectionOrder = SectionFirstOrder(order);
-        sectionStartTime = SectionStartMs(order);
-        brightness = 1.0f;
+        SetLiveSectionClock(order);
         SetRandState(randState);
         glMatrixMode(GL_MODELVIEW);
         return RenderSceneFrame(order, time, width, height, [&] { RunTimelineAt(order, time); });
