@@ -157,11 +157,12 @@ static int CheckWritable(const std::string& path) {
     return 1;
 }
 
-// ffmpeg reads raw frames on its standard input; the arguments go to it directly, never through a
-// shell, so no file name can change what runs. x264's "faster" preset takes about a third less time
-// than its default ("medium") at 1080p, the larger part of a frame's cost next to drawing it; at the
-// same quality factor it gives the same or a slightly closer picture (PSNR and SSIM against the frames
-// drawn), in a file 5 to 15 % larger.
+// ffmpeg reads raw frames on its standard input, top row first; the arguments go to it directly, never
+// through a shell, so no file name can change what runs. At 1080p x264's "veryfast" preset takes about
+// 40 % less time than "faster", which takes a third less than its default ("medium"), and the encoder
+// competes with the drawing for the processors; at quality factor 17 (one step finer than the 18 that
+// suits the slower presets) it gives as close a picture (PSNR and SSIM against the frames drawn) in a
+// file within about 15 % of their size.
 static int StartEncoder(PlatformProcess* encoder, const AppOptions* options, const std::string& wavPath,
                         const std::string& outPath) {
     std::string size = std::to_string(options->width) + "x" + std::to_string(options->height);
@@ -171,7 +172,7 @@ static int StartEncoder(PlatformProcess* encoder, const AppOptions* options, con
                           "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
                           "-framerate", rate.c_str(), "-i", "pipe:0",
                           "-i", wavPath.c_str(),
-                          "-vf", "vflip", "-c:v", "libx264", "-preset", "faster", "-pix_fmt", "yuv420p", "-crf", "18",
+                          "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-crf", "17",
                           "-c:a", "aac", "-b:a", "192k", "-shortest",
                           "-f", "mp4", outPath.c_str(), nullptr};
     // clang-format on
@@ -363,13 +364,20 @@ static int WriteFramePng(const FrameWriter* writer, const FrameSlot* slot) {
     return 0;
 }
 
+// The rows go to the encoder top first, one at a time: turning the picture over there would cost it a
+// pass over every pixel.
+static int WriteFrameRows(const FrameWriter* writer, const FrameSlot* slot) {
+    size_t row = (size_t)writer->width * 4;
+    for (int y = writer->height - 1; y >= 0; y--)
+        if (!PlatformWriteProcess(writer->encoder, slot->pixels.data() + (size_t)y * row, row)) return 0;
+    return 1;
+}
+
 // Hands one frame to every output, PNG file first; which of them failed (a PNG file's failure with
 // its message shown), or WriteOk.
 static int WriteFrame(FrameWriter* writer, const FrameSlot* slot) {
     if (!writer->framesDir.empty() && !WriteFramePng(writer, slot)) return WriteFramesFailed;
-    if (writer->encoder != nullptr &&
-        !PlatformWriteProcess(writer->encoder, slot->pixels.data(), slot->pixels.size()))
-        return WriteEncoderFailed;
+    if (writer->encoder != nullptr && !WriteFrameRows(writer, slot)) return WriteEncoderFailed;
     return WriteOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,38 @@ TEST(Capture, SameRangeGivesTheSameFramesAndAudio) {
     // 0.25 s at 44,100 Hz, 4 bytes a frame, behind the 44-byte header.
     EXPECT_EQ(audio.size(), 44u + 11025u * 4u);
     fs::remove_all(fs::path(first).parent_path());
+}
+
+// The video shows what the frame files show, the right way up: its first frame, decoded, against the
+// first PNG of the same capture, and against that PNG upside down.
+TEST(Capture, ExportShowsTheFramesUpright) {
+    if (system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    std::string frames = Scratch("upright"), video = Scratch("upright.mp4");
+    ASSERT_EQ(
+        RunTolvarin("--frames " + frames + " --export " + video + " --from 160 --to 160.01 --size 160x120"),
+        0);
+    int width = 0, height = 0;
+    std::vector<unsigned char> drawn = ReadPng(frames + "/frame_000000.png", &width, &height);
+    ASSERT_EQ(drawn.size(), 160u * 120u * 3u);
+    std::string decoded = Scratch("upright.rgb");
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -i " + video +
+                           " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + decoded)
+                              .c_str()),
+              0);
+    std::string shown = Slurp(decoded);
+    ASSERT_EQ(shown.size(), drawn.size());
+    const size_t row = 160 * 3;
+    double upright = 0, flipped = 0;
+    for (size_t i = 0; i < drawn.size(); i++) {
+        size_t mirror = (119 - i / row) * row + i % row;
+        upright += std::abs((int)(unsigned char)shown[i] - drawn[i]);
+        flipped += std::abs((int)(unsigned char)shown[mirror] - drawn[i]);
+    }
+    upright /= drawn.size();
+    flipped /= drawn.size();
+    EXPECT_LT(upright, 4.0) << "mean levels from the frame drawn";
+    EXPECT_GT(flipped, 4 * upright) << "mean levels from the frame drawn, upside down";
+    fs::remove_all(fs::path(frames).parent_path());
 }
 
 // --from or --to for audio frame `frame`: a quarter frame beyond it, so the conversion back truncates to it.
