@@ -2,6 +2,7 @@
 #include "geom/geom.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 #include "base/runtime.h"
@@ -89,7 +90,116 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
     glEnd();
 }
 
+// The texture coordinate that DrawCone's last vertex sets, without drawing: the last ring's top edge
+// at the last slice.
+void LeaveConeTexCoord(float slices, unsigned segments) {
+    float n = (float)segments;
+    float step = 360 / slices;
+    if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
+    float k = n - 1;
+    float a = 0, last, b;
+    do {
+        last = a;
+        b = a + step;
+        a = b;
+    } while (b < 360);
+    glTexCoord2f(((double)last - step) / 360, 2.0 * k / n);
+}
+
+// How far a cone reaches sideways from its axis: its widest ring, its second circle and its curl.
+double ConeReach(const ConeShape& c) {
+    double widest = std::fabs((double)c.radius * (c.wavy ? c.radiusScale : 1.0f));
+    double cross = c.wavy && c.radiusScale < 0 ? std::fabs(c.radiusScale / 3.0) : 0.0;
+    return widest + cross + std::fabs(c.bend);
+}
+
+void ConeBox(const ConeShape& c, unsigned segments, double* low, double* high) {
+    double reach = ConeReach(c) * 1.001 + 1e-3;
+    double top = (double)c.y + (double)segments * c.segmentHeight;
+    low[0] = c.x - reach;
+    high[0] = c.x + reach;
+    low[1] = std::min((double)c.y, top) - 1e-3;
+    high[1] = std::max((double)c.y, top) + 1e-3;
+    low[2] = c.z - reach;
+    high[2] = c.z + reach;
+}
+
+// A cube around (x, y, z) that holds every cone based there, whichever way it points.
+void CubeAround(double x, double y, double z, double reach, double* low, double* high) {
+    const double centre[3] = {x, y, z};
+    for (int axis = 0; axis < 3; axis++) {
+        low[axis] = centre[axis] - reach * 1.001 - 1e-3;
+        high[axis] = centre[axis] + reach * 1.001 + 1e-3;
+    }
+}
+
+unsigned TuftRings(float segments) {
+    return segments >= 1 && segments < 4294967296.0f ? (unsigned)segments : 0;
+}
+
 } // namespace
+
+void CurlingConeBox(float x, float y, float z, float radius, unsigned segments, float segmentHeight,
+                    float bend, double* low, double* high) {
+    ConeBox({x, y, z, radius, segmentHeight, bend, 0, 0, 0}, segments, low, high);
+}
+
+void WavyConeBox(float x, float y, float z, float radius, unsigned segments, float segmentHeight, float bend,
+                 float radiusScale, double* low, double* high) {
+    ConeBox({x, y, z, radius, segmentHeight, bend, 0, radiusScale, 1}, segments, low, high);
+}
+
+void SkipCone(float slices, unsigned segments) {
+    LeaveConeTexCoord(slices, segments);
+}
+
+// The generator's widest values: a cone of radius 0.359, curl 0.999 and rings 0.999 * heightScale high.
+void ConeTuftBox(float x, float y, float z, float segments, float heightScale, double* low, double* high) {
+    double reach = 0.359 + 0.999 + TuftRings(segments) * 0.999 * std::fabs(heightScale);
+    CubeAround(x, y, z, reach, low, high);
+}
+
+void SkipConeTuft(float segments) {
+    float m = 0;
+    float next;
+    do {
+        next = m + 12;
+        for (int i = 0; i < 4; i++) Rand();
+        m = next;
+    } while (next < 360);
+    LeaveConeTexCoord(3, TuftRings(segments));
+}
+
+// The branches (radius at most 0.599, curl 0.3) spread from the stem's top; the stem (radius at most
+// 2.299 pulsing by 0.3, a second circle of 0.1, curl at most 0.799) rises from the base.
+void ConePlantBox(float x, float y, float z, unsigned height, int branchSegments, float branchSegmentHeight,
+                  double* low, double* high) {
+    double top = (double)y + (double)(float)height;
+    double reach = 0.599 + 0.3 + (double)(unsigned)branchSegments * std::fabs(branchSegmentHeight);
+    CubeAround(x, top, z, reach, low, high);
+    double stemLow[3], stemHigh[3];
+    WavyConeBox(x, y, z, 2.299f, height + 1, 1, 0.799f, -0.3f, stemLow, stemHigh);
+    for (int axis = 0; axis < 3; axis++) {
+        low[axis] = std::min(low[axis], stemLow[axis]);
+        high[axis] = std::max(high[axis], stemHigh[axis]);
+    }
+}
+
+void SkipConePlant(unsigned height, int seed) {
+    Srand(seed);
+    for (int i = 0; i < 3; i++) Rand();
+    float n = 0;
+    float next;
+    do {
+        next = n + 12;
+        Rand();
+        Rand();
+        n = next;
+    } while (next < 360);
+    glBindTexture(GL_TEXTURE_2D, textureTable[4]);
+    for (int i = 0; i < 3; i++) Rand();
+    LeaveConeTexCoord(8, height + 1);
+}
 
 void DrawCurlingCone(float x, float y, float z, float radius, float slices, unsigned segments,
                      float segmentHeight, float bend, float phase) {

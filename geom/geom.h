@@ -65,6 +65,20 @@ void DrawConeWheel(float x, float y, float z, float rotX, float rotY, float rotZ
 // Wavy stem with thirty branches, seeded (66 rand calls); leaves texture slot 4 bound.
 void DrawConePlant(float x, float y, float z, float rotX, float rotY, float rotZ, unsigned height, int seed,
                    float phase, int branchSegments, float branchSegmentHeight);
+// Boxes [low, high] that hold what DrawCurlingCone, DrawWavyCone, DrawConeTuft and DrawConePlant draw
+// with the same arguments, whatever the generator gives (bounds, not the tightest), found without
+// drawing; and, for one that lies outside the view, what drawing it leaves besides pixels: the texture
+// coordinate of its last vertex, its generator calls and the texture it binds.
+void CurlingConeBox(float x, float y, float z, float radius, unsigned segments, float segmentHeight,
+                    float bend, double* low, double* high);
+void WavyConeBox(float x, float y, float z, float radius, unsigned segments, float segmentHeight, float bend,
+                 float radiusScale, double* low, double* high);
+void SkipCone(float slices, unsigned segments);
+void ConeTuftBox(float x, float y, float z, float segments, float heightScale, double* low, double* high);
+void SkipConeTuft(float segments);
+void ConePlantBox(float x, float y, float z, unsigned height, int branchSegments, float branchSegmentHeight,
+                  double* low, double* high);
+void SkipConePlant(unsigned height, int seed);
 
 // ---- Glow backdrop and parametric surfaces ----
 

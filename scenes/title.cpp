@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -134,7 +135,12 @@ static void DrawStalksAndBands() {
     glDisable(GL_TEXTURE_GEN_S);
 }
 
+// Unless plainDrawing, a tuft, plant or cone whose box lies wholly beyond one clip plane is not drawn;
+// what drawing it would leave behind is left all the same. Each is reseeded before it is drawn, and in
+// most views of the field many stand outside the view.
 static void DrawTuftsAndPlants() {
+    double clip[16], low[3], high[3];
+    if (!plainDrawing) LocalToClip(clip);
     for (float k = 0; k < 16; k++) {
         // A negative seed: the generator takes its 32-bit pattern.
         Srand((unsigned)(int)((0 - 3 * k) * 50));
@@ -145,7 +151,11 @@ static void DrawTuftsAndPlants() {
         float rx = RandomUpTo(10);
         int z = Rand() % 80 - 40;
         int x = Rand() % 80 - 40;
-        DrawConeTuft(x, 0, z, rx, ry, 0, 12, 0.2 + h, (a + 0.3) * animTime);
+        if (!plainDrawing) ConeTuftBox(x, 0, z, 12, 0.2 + h, low, high);
+        if (!plainDrawing && BoxOutsideClip(clip, low, high))
+            SkipConeTuft(12);
+        else
+            DrawConeTuft(x, 0, z, rx, ry, 0, 12, 0.2 + h, (a + 0.3) * animTime);
 
         BindTextureSlot(texGreenMottle);
         Srand((unsigned)((0 + 10 * k) * 20));
@@ -156,11 +166,17 @@ static void DrawTuftsAndPlants() {
         int n = Rand() % 5 + 5;
         z = Rand() % 80 - 40;
         x = Rand() % 80 - 40;
-        DrawConePlant(x, 0, z, 0, 0, 0, n, (int)(10 * k), (s + 2) * animTime + o, b, 0.2 + p);
+        if (!plainDrawing) ConePlantBox(x, 0, z, n, b, 0.2 + p, low, high);
+        if (!plainDrawing && BoxOutsideClip(clip, low, high))
+            SkipConePlant(n, (int)(10 * k));
+        else
+            DrawConePlant(x, 0, z, 0, 0, 0, n, (int)(10 * k), (s + 2) * animTime + o, b, 0.2 + p);
     }
 }
 
 static void DrawWavyAndCurlingCones() {
+    double clip[16], low[3], high[3];
+    if (!plainDrawing) LocalToClip(clip);
     for (float k = 0; k < 15; k++) {
         Srand((unsigned)((10 * k + 0) * 20));
         BindTextureSlot(texDarkRipple);
@@ -172,8 +188,12 @@ static void DrawWavyAndCurlingCones() {
         float q6 = RandomUpTo(1);
         int z = Rand() % 200 - 100;
         int x = Rand() % 200 - 100;
-        DrawWavyCone(x, 0, z, 0.5 + q6, 6, 10, 0.3 + q5, q4, 60 * k + (q3 * animTime + (5 * q2) % 689),
-                     q1 - 1);
+        if (!plainDrawing) WavyConeBox(x, 0, z, 0.5 + q6, 10, 0.3 + q5, q4, q1 - 1, low, high);
+        if (!plainDrawing && BoxOutsideClip(clip, low, high))
+            SkipCone(6, 10);
+        else
+            DrawWavyCone(x, 0, z, 0.5 + q6, 6, 10, 0.3 + q5, q4, 60 * k + (q3 * animTime + (5 * q2) % 689),
+                         q1 - 1);
 
         Srand((unsigned)((2 * 0 + 15 * k) * 12));
         int c1 = Rand();
@@ -183,7 +203,11 @@ static void DrawWavyAndCurlingCones() {
         float c5 = RandomUpTo(1.6f);
         z = Rand() % 100 - 50;
         x = Rand() % 100 - 50;
-        DrawCurlingCone(x, 0, z, 0.5 + c5, c4, c3, 1, c2, (6 * c1) % 512 + animTime);
+        if (!plainDrawing) CurlingConeBox(x, 0, z, 0.5 + c5, c3, 1, c2, low, high);
+        if (!plainDrawing && BoxOutsideClip(clip, low, high))
+            SkipCone(c4, c3);
+        else
+            DrawCurlingCone(x, 0, z, 0.5 + c5, c4, c3, 1, c2, (6 * c1) % 512 + animTime);
     }
 }
 

@@ -163,6 +163,74 @@ TEST_F(GeomTest, PlantRepeatsPerSeedAndBindsRust) {
     glDeleteTextures(1, &name);
 }
 
+// Each drawer against its box and its skip: every vertex drawn lies in the box (in the caller's frame,
+// whatever the generator gave), and skipping leaves the generator, the texture coordinate and the
+// binding where drawing leaves them.
+TEST_F(GeomTest, ConeBoxesHoldWhatIsDrawnAndSkipsLeaveWhatDrawingLeaves) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    textureTable[4] = name;
+    struct Case {
+        const char* what;
+        std::function<void()> draw, skip;
+        std::function<void(double*, double*)> box;
+    };
+    const Case cases[] = {
+        {"curling", [] { DrawCurlingCone(1, 2, 3, 0.7f, 5, 9, 0.6f, 1.3f, 4); }, [] { SkipCone(5, 9); },
+         [](double* l, double* h) { CurlingConeBox(1, 2, 3, 0.7f, 9, 0.6f, 1.3f, l, h); }},
+        {"curling, three slices", [] { DrawCurlingCone(-4, 0, 9, 1.4f, 3, 4, 1, -0.8f, 0.5f); },
+         [] { SkipCone(3, 4); },
+         [](double* l, double* h) { CurlingConeBox(-4, 0, 9, 1.4f, 4, 1, -0.8f, l, h); }},
+        {"wavy, second circle", [] { DrawWavyCone(0, 1, 0, 1.2f, 6, 10, 0.4f, 0.9f, 2, -0.7f); },
+         [] { SkipCone(6, 10); },
+         [](double* l, double* h) { WavyConeBox(0, 1, 0, 1.2f, 10, 0.4f, 0.9f, -0.7f, l, h); }},
+        {"wavy", [] { DrawWavyCone(3, 0, -2, 0.8f, 8, 7, 1, 0.2f, 6, 0.9f); }, [] { SkipCone(8, 7); },
+         [](double* l, double* h) { WavyConeBox(3, 0, -2, 0.8f, 7, 1, 0.2f, 0.9f, l, h); }},
+        {"tuft", [] { DrawConeTuft(5, 0, -6, 3, 7, 0, 12, 0.6f, 1.5f); }, [] { SkipConeTuft(12); },
+         [](double* l, double* h) { ConeTuftBox(5, 0, -6, 12, 0.6f, l, h); }},
+        {"plant", [] { DrawConePlant(-3, 0, 4, 0, 0, 0, 8, 70, 2.5f, 10, 0.75f); },
+         [] { SkipConePlant(8, 70); },
+         [](double* l, double* h) { ConePlantBox(-3, 0, 4, 8, 10, 0.75f, l, h); }},
+    };
+    for (unsigned seed : {1u, 77u, 4242u}) {
+        for (const Case& c : cases) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glTexCoord2f(-5, -5);
+            Srand(seed);
+            StartGlRecord();
+            c.draw();
+            StopGlRecord();
+            ASSERT_FALSE(glRecord.vertices.empty()) << c.what;
+            unsigned drawnState = RandState();
+            float drawnCoord[4];
+            GLint drawnTexture = 0;
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, drawnCoord);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &drawnTexture);
+            double low[3], high[3];
+            c.box(low, high);
+            for (const RecordedVertex& v : glRecord.vertices)
+                for (int axis = 0; axis < 3; axis++) {
+                    EXPECT_GE(v.eye[axis], low[axis]) << c.what << ", seed " << seed << ", axis " << axis;
+                    EXPECT_LE(v.eye[axis], high[axis]) << c.what << ", seed " << seed << ", axis " << axis;
+                }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glTexCoord2f(-5, -5);
+            Srand(seed);
+            c.skip();
+            float skippedCoord[4];
+            GLint skippedTexture = 0;
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, skippedCoord);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &skippedTexture);
+            EXPECT_EQ(RandState(), drawnState) << c.what;
+            EXPECT_EQ(skippedCoord[0], drawnCoord[0]) << c.what;
+            EXPECT_EQ(skippedCoord[1], drawnCoord[1]) << c.what;
+            EXPECT_EQ(skippedTexture, drawnTexture) << c.what;
+        }
+    }
+    textureTable[4] = 0;
+    glDeleteTextures(1, &name);
+}
+
 TEST_F(GeomTest, WheelArmsAtAnimTimeZero) {
     animTime = 0;
     StartGlRecord();

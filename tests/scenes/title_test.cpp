@@ -95,6 +95,9 @@ TEST_F(TitleFrames, TextsAppearStrictlyAfterTheirThresholds) {
     };
     for (const Case& c : cases) {
         sectionStartTime = songTime - c.elapsedA;
+        // Coincident faces can come out differently after a different previous frame (Mesa's vertex
+        // formats carry over), so both pictures follow a frame of their own kind.
+        Render(4, songTime);
         std::vector<unsigned char> a = Render(4, songTime);
         sectionStartTime = songTime - c.elapsedB;
         std::vector<unsigned char> b = Render(4, songTime);
