@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -53,8 +54,12 @@ static void DrawTerrainWater(double time) {
     DrawWaveGrid(0, 0, 0, 200, 100, 0.4f, 1, 2, 30, 0.61f, 0.6f, 0.6f, time / 400, 0, 2);
 }
 
-// The seed is fixed, so the 25 cones form the same skyline every frame.
+// The seed is fixed, so the 25 cones form the same skyline every frame. Unless plainDrawing, a cone
+// whose box lies wholly beyond one clip plane is not drawn, only what drawing it leaves is left; the
+// camera circles inside the ring, so about half of it stands behind.
 static void DrawHorizonCones() {
+    double clip[16], low[3], high[3];
+    if (!plainDrawing) LocalToClip(clip);
     Srand(15);
     for (int k = 0; k < 25; k++) {
         float a = Rand() % 340 + 38; // degrees
@@ -67,13 +72,21 @@ static void DrawHorizonCones() {
             int segments = Rand() % 4 + 6;
             int slices = Rand() % 6 + 7;
             int radius = Rand() % 60 + 30;
-            DrawWavyCone(x, -8, z, radius, slices, segments, 2, bend, k + a / 50, scale + 0.4f);
+            if (!plainDrawing) WavyConeBox(x, -8, z, radius, segments, 2, bend, scale + 0.4f, low, high);
+            if (!plainDrawing && BoxOutsideClip(clip, low, high))
+                SkipCone(slices, segments);
+            else
+                DrawWavyCone(x, -8, z, radius, slices, segments, 2, bend, k + a / 50, scale + 0.4f);
         } else {
             int bend = Rand() % 8 + 2;
             int segments = Rand() % 2 + 7;
             int slices = Rand() % 6 + 7;
             int radius = Rand() % 60 + 30;
-            DrawCurlingCone(x, -8, z, radius, slices, segments, 4, bend, k + a / 100);
+            if (!plainDrawing) CurlingConeBox(x, -8, z, radius, segments, 4, bend, low, high);
+            if (!plainDrawing && BoxOutsideClip(clip, low, high))
+                SkipCone(slices, segments);
+            else
+                DrawCurlingCone(x, -8, z, radius, slices, segments, 4, bend, k + a / 100);
         }
     }
 }
