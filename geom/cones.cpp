@@ -90,22 +90,6 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
     glEnd();
 }
 
-// The texture coordinate that DrawCone's last vertex sets, without drawing: the last ring's top edge
-// at the last slice.
-void LeaveConeTexCoord(float slices, unsigned segments) {
-    float n = (float)segments;
-    float step = 360 / slices;
-    if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
-    float k = n - 1;
-    float a = 0, last, b;
-    do {
-        last = a;
-        b = a + step;
-        a = b;
-    } while (b < 360);
-    glTexCoord2f(((double)last - step) / 360, 2.0 * k / n);
-}
-
 // How far a cone reaches sideways from its axis: its widest ring, its second circle and its curl.
 double ConeReach(const ConeShape& c) {
     double widest = std::fabs((double)c.radius * (c.wavy ? c.radiusScale : 1.0f));
@@ -133,6 +117,7 @@ void CubeAround(double x, double y, double z, double reach, double* low, double*
     }
 }
 
+// Segment counts outside the unsigned range would be undefined to convert; they draw nothing.
 unsigned TuftRings(float segments) {
     return segments >= 1 && segments < 4294967296.0f ? (unsigned)segments : 0;
 }
@@ -149,8 +134,20 @@ void WavyConeBox(float x, float y, float z, float radius, unsigned segments, flo
     ConeBox({x, y, z, radius, segmentHeight, bend, 0, radiusScale, 1}, segments, low, high);
 }
 
+// The texture coordinate that DrawCone's last vertex sets, without drawing: the last ring's top edge
+// at the last slice.
 void SkipCone(float slices, unsigned segments) {
-    LeaveConeTexCoord(slices, segments);
+    float n = (float)segments;
+    float step = 360 / slices;
+    if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
+    float k = n - 1;
+    float a = 0, last, b;
+    do {
+        last = a;
+        b = a + step;
+        a = b;
+    } while (b < 360);
+    glTexCoord2f(((double)last - step) / 360, 2.0 * k / n);
 }
 
 // The generator's widest values: a cone of radius 0.359, curl 0.999 and rings 0.999 * heightScale high.
@@ -167,7 +164,7 @@ void SkipConeTuft(float segments) {
         for (int i = 0; i < 4; i++) Rand();
         m = next;
     } while (next < 360);
-    LeaveConeTexCoord(3, TuftRings(segments));
+    SkipCone(3, TuftRings(segments));
 }
 
 // The branches (radius at most 0.599, curl 0.3) spread from the stem's top; the stem (radius at most
@@ -198,7 +195,7 @@ void SkipConePlant(unsigned height, int seed) {
     } while (next < 360);
     glBindTexture(GL_TEXTURE_2D, textureTable[4]);
     for (int i = 0; i < 3; i++) Rand();
-    LeaveConeTexCoord(8, height + 1);
+    SkipCone(8, height + 1);
 }
 
 void DrawCurlingCone(float x, float y, float z, float radius, float slices, unsigned segments,
@@ -232,8 +229,7 @@ void DrawConeTuft(float x, float y, float z, float rotX, float rotY, float rotZ,
         int r1 = Rand();
         int r2 = Rand();
         int r3 = Rand();
-        // Segment counts outside the unsigned range would be undefined to convert; they draw nothing.
-        unsigned rings = segments >= 1 && segments < 4294967296.0f ? (unsigned)segments : 0;
+        unsigned rings = TuftRings(segments);
         DrawCurlingCone(0, 0, 0, r3 % 300 / 1000.0 + 0.06, 3, rings, (r2 % 150 / 1000.0 + 0.85) * heightScale,
                         r1 % 1000 / 1000.0, m / 12.0 + 10 + phase);
         m = next;
