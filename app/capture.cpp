@@ -157,19 +157,20 @@ static int CheckWritable(const std::string& path) {
     return 1;
 }
 
-// ffmpeg reads raw frames on its standard input, top row first; the arguments go to it directly, never
-// through a shell, so no file name can change what runs. At 1080p x264's "veryfast" preset takes about
-// 40 % less time than "faster", which takes a third less than its default ("medium"), and the encoder
-// competes with the drawing for the processors; at quality factor 17 (one step finer than the 18 that
-// suits the slower presets) it gives as close a picture (PSNR and SSIM against the frames drawn) in a
-// file within about 15 % of their size.
+// ffmpeg reads raw frames on its standard input, already in the encoder's 4:2:0 form: made on the writing
+// thread (FrameToVideo), that spares ffmpeg a conversion and the pipe 60 % of the bytes. The arguments go
+// to it directly, never through a shell, so no file name can change what runs. At 1080p x264's "veryfast"
+// preset takes about 40 % less time than "faster", which takes a third less than its default ("medium"),
+// and the encoder competes with the drawing for the processors; at quality factor 17 (one step finer than
+// the 18 that suits the slower presets) it gives as close a picture (PSNR and SSIM against the frames
+// drawn) in a file within about 15 % of their size.
 static int StartEncoder(PlatformProcess* encoder, const AppOptions* options, const std::string& wavPath,
                         const std::string& outPath) {
     std::string size = std::to_string(options->width) + "x" + std::to_string(options->height);
     std::string rate = std::to_string(options->fps);
     // clang-format off
     const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                          "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size.c_str(),
+                          "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", size.c_str(),
                           "-framerate", rate.c_str(), "-i", "pipe:0",
                           "-i", wavPath.c_str(),
                           "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-crf", "17",
@@ -292,6 +293,7 @@ struct FrameSlot {
     std::vector<unsigned char> pixels; // RGBA as glReadPixels gives them, bottom row first
     std::vector<unsigned char> png;    // the PNG file's bytes, when frames are written
     int encoded;                       // 1 when png holds the frame
+    std::vector<unsigned char> video;  // the frame in 4:2:0 form, when a video is made
 };
 
 enum WriteFailure { WriteOk, WriteFramesFailed, WriteEncoderFailed };
@@ -364,20 +366,52 @@ static int WriteFramePng(const FrameWriter* writer, const FrameSlot* slot) {
     return 0;
 }
 
-// The rows go to the encoder top first, one at a time: turning the picture over there would cost it a
-// pass over every pixel.
-static int WriteFrameRows(const FrameWriter* writer, const FrameSlot* slot) {
-    size_t row = (size_t)writer->width * 4;
-    for (int y = writer->height - 1; y >= 0; y--)
-        if (!PlatformWriteProcess(writer->encoder, slot->pixels.data() + (size_t)y * row, row)) return 0;
-    return 1;
+void FrameToVideo(int width, int height, const unsigned char* rgba, std::vector<unsigned char>* video) {
+    // BT.601 studio range in 16-bit fixed point, as ffmpeg converts RGB for x264; each row of a
+    // colour-difference weight sums to 0, so greys have none.
+    const int yr = 16829, yg = 33039, yb = 6416;
+    const int ur = -9714, ug = -19070, ub = 28784;
+    const int vr = 28784, vg = -24103, vb = -4681;
+    int halfWidth = width / 2, halfHeight = height / 2;
+    size_t lumaSize = (size_t)width * height, chromaSize = (size_t)halfWidth * halfHeight;
+    video->resize(lumaSize + 2 * chromaSize);
+    unsigned char* luma = video->data();
+    unsigned char* u = luma + lumaSize;
+    unsigned char* v = u + chromaSize;
+    size_t stride = (size_t)width * 4;
+    for (int y = 0; y < height; y++) {
+        const unsigned char* row = rgba + (size_t)(height - 1 - y) * stride;
+        unsigned char* out = luma + (size_t)y * width;
+        for (int x = 0; x < width; x++) {
+            const unsigned char* p = row + 4 * x;
+            out[x] = (unsigned char)((yr * p[0] + yg * p[1] + yb * p[2] + (16 << 16) + (1 << 15)) >> 16);
+        }
+    }
+    for (int y = 0; y < halfHeight; y++) {
+        const unsigned char* upper = rgba + (size_t)(height - 1 - 2 * y) * stride;
+        const unsigned char* lower = upper - stride;
+        for (int x = 0; x < halfWidth; x++) {
+            const unsigned char* a = upper + 8 * x;
+            const unsigned char* b = lower + 8 * x;
+            int r = a[0] + a[4] + b[0] + b[4];
+            int g = a[1] + a[5] + b[1] + b[5];
+            int bl = a[2] + a[6] + b[2] + b[6];
+            // Four pixels' sums: two more bits to shift away.
+            u[(size_t)y * halfWidth + x] =
+                (unsigned char)((ur * r + ug * g + ub * bl + (128 << 18) + (1 << 17)) >> 18);
+            v[(size_t)y * halfWidth + x] =
+                (unsigned char)((vr * r + vg * g + vb * bl + (128 << 18) + (1 << 17)) >> 18);
+        }
+    }
 }
 
 // Hands one frame to every output, PNG file first; which of them failed (a PNG file's failure with
 // its message shown), or WriteOk.
 static int WriteFrame(FrameWriter* writer, const FrameSlot* slot) {
     if (!writer->framesDir.empty() && !WriteFramePng(writer, slot)) return WriteFramesFailed;
-    if (writer->encoder != nullptr && !WriteFrameRows(writer, slot)) return WriteEncoderFailed;
+    if (writer->encoder != nullptr &&
+        !PlatformWriteProcess(writer->encoder, slot->video.data(), slot->video.size()))
+        return WriteEncoderFailed;
     return WriteOk;
 }
 
@@ -428,6 +462,11 @@ static void RunFrameWriter(FrameWriter* writer) {
         if (!writer->framesDir.empty() && !writer->dropping && writer->failure == WriteOk) {
             hold.unlock();
             slot->encoded = EncodePng(writer->width, writer->height, slot->pixels.data(), 1, &slot->png);
+            hold.lock();
+        }
+        if (writer->encoder != nullptr && !writer->dropping && writer->failure == WriteOk) {
+            hold.unlock();
+            FrameToVideo(writer->width, writer->height, slot->pixels.data(), &slot->video);
             hold.lock();
         }
         slot->state = SlotEncoded;

@@ -25,6 +25,11 @@ void SetSeekTarget(long long target);
 // the GL switches.
 void ReplaySeek();
 
+// A frame read back from GL (RGBA, bottom row first) as the video encoder takes it: 8-bit 4:2:0 in
+// BT.601 studio range, the luma plane then the two colour-difference planes, top row first, each
+// colour-difference sample the mean of a 2x2 block. Width and height are even.
+void FrameToVideo(int width, int height, const unsigned char* rgba, std::vector<unsigned char>* video);
+
 // Runs the capture that options describe; the process exit code (2 for bad paths).
 int RunCapture(const AppOptions* options);
 

@@ -124,6 +124,9 @@ int ParseOptions(int argc, char** argv, AppOptions* options) {
         return Bad("--from, --to, --fps and --size need --frames, --export or --wav", nullptr);
     if (capturing && options->toSeconds >= 0.0 && options->toSeconds <= options->fromSeconds)
         return Bad("the range is empty: --to must come after --from", nullptr);
+    // 4:2:0 video has one colour sample for each 2x2 block of pixels.
+    if (options->exportPath != nullptr && (options->width % 2 != 0 || options->height % 2 != 0))
+        return Bad("--export needs an even width and height", nullptr);
     if (capturing && options->startSeconds > 0.0)
         return Bad("--start is for the live run; a capture takes --from", nullptr);
     return OptionsRun;

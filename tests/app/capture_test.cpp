@@ -61,10 +61,55 @@ TEST(Capture, BadValuesAreRefused) {
         "--wav /nonexistent-dir/x.wav",
         "--start 5 --wav x.wav",
         "--wav /dev/null",
+        "--export x.mp4 --size 161x120",
+        "--export x.mp4 --size 160x121",
     };
     for (const char* arguments : bad) EXPECT_EQ(RunTolvarin(arguments), 2) << arguments;
     // Outputs are renamed into place, which must never replace a device.
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The encoder's form of a frame: each 2x2 block of one colour against its BT.601 studio-range values,
+// in a picture whose rows arrive bottom first, and a block of two colours against their mean.
+TEST(Capture, FramesReachTheEncoderAsStudioRangeYuv) {
+    struct Colour {
+        unsigned char r, g, b;
+        int y, u, v;
+    } colours[] = {
+        {0, 0, 0, 16, 128, 128},     {255, 255, 255, 235, 128, 128}, {128, 128, 128, 126, 128, 128},
+        {255, 0, 0, 81, 90, 240},    {0, 255, 0, 145, 54, 34},       {0, 0, 255, 41, 240, 110},
+        {255, 255, 0, 210, 16, 146},
+    };
+    const int count = sizeof colours / sizeof colours[0];
+    // One column of blocks, the first colour at the top: the last rows read back.
+    const int width = 2, height = 2 * count;
+    std::vector<unsigned char> rgba((size_t)width * height * 4);
+    for (int y = 0; y < height; y++) {
+        const Colour& c = colours[count - 1 - y / 2];
+        for (int x = 0; x < width; x++) {
+            unsigned char* p = &rgba[((size_t)y * width + x) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    }
+    std::vector<unsigned char> video;
+    FrameToVideo(width, height, rgba.data(), &video);
+    ASSERT_EQ(video.size(), (size_t)width * height * 3 / 2);
+    const unsigned char* u = video.data() + width * height;
+    const unsigned char* v = u + count;
+    for (int k = 0; k < count; k++) {
+        const Colour& c = colours[k];
+        for (int i = 0; i < 4; i++) EXPECT_EQ(video[(size_t)(2 * k + i / 2) * width + i % 2], c.y) << k;
+        EXPECT_EQ(u[k], c.u) << k;
+        EXPECT_EQ(v[k], c.v) << k;
+    }
+
+    // Red over blue on the left, blue over red on the right: every colour difference is their mean.
+    unsigned char mixed[16] = {0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255};
+    FrameToVideo(2, 2, mixed, &video);
+    EXPECT_EQ(video[0], 81);
+    EXPECT_EQ(video[1], 41);
+    EXPECT_EQ(video[4], (90 + 240 + 1) / 2);
+    EXPECT_EQ(video[5], (240 + 110 + 1) / 2);
 }
 
 TEST(Capture, ExportWithoutFfmpegSaysSoAndLeavesNothing) {
