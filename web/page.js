@@ -136,17 +136,15 @@ const tolvarinPage = (() => {
 
   // After a present the program goes on at the browser's next animation frame, so that it draws no
   // more frames than the screen shows, and no faster than the GPU draws them. The loading bar is the
-  // exception: it only shows progress, so after a step that took longer than a screen's frame the
-  // program goes on as soon as the browser has had its turn (a task of its own, in which the browser
-  // shows the bar when a frame is due), rather than a whole frame later.
+  // exception: it only shows progress, so between its steps the program goes on as soon as the browser
+  // has had its turn (a task of its own, in which the browser shows the bar when a frame is due). An
+  // animation frame at each of its 38 steps would cost up to 38 of the screen's frames.
   let resumedAt = 0;
-  const screenFrame = 1000 / 60;
   function nextFrame() {
     presented();
     const loading = !running || Module._TolvarinMusicTime() <= 0;
-    const late = loading && performance.now() - resumedAt > screenFrame;
     return new Promise(resolve => {
-      if (late) {
+      if (loading) {
         const channel = new MessageChannel();
         channel.port1.onmessage = resolve;
         channel.port2.postMessage(null);
