@@ -59,18 +59,24 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
     // A float ring counter stops counting at 2^24, so larger counts (a negative int passed on) would
     // never end.
     if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
+    SliceEdges edges;
+    FindSliceEdges(step, &edges);
     glBegin(GL_QUADS);
+    // A ring's top is the next one's base.
+    ConeRing high = RingAt(c, n, 0);
     for (float k = 0; k < n; k++) {
-        ConeRing low = RingAt(c, n, k);
-        ConeRing high = RingAt(c, n, k + 1);
+        ConeRing low = high;
+        high = RingAt(c, n, k + 1);
         double v0 = 2 * (k - 1.0) / n;
         double v1 = 2.0 * k / n;
         float a = 0;
         double sinA = 0, cosA = 1;
         float b;
+        int i = 0;
         do {
             b = a + step;
-            double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+            SinCos e = SliceEdge(edges, i++, b);
+            double sinB = e.sin, cosB = e.cos;
             // The texture is shifted back one slice and starts one segment below the base.
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;

@@ -3,12 +3,40 @@
 
 #include <cmath>
 
+#include "geom/geom.h"
+
 // 1 if a single-precision counter stepping by step from 0 always moves on below limit; a zero,
 // negative or vanishing step would otherwise spin forever (slices above 360 in integer division give
 // a step of 0).
 inline int StepAdvances(float step, float limit) {
     float top = std::fabs(limit);
     return step > 0 && step >= std::nextafter(top, INFINITY) - top;
+}
+
+// The sine and cosine of an angle in degrees.
+struct SinCos {
+    double sin, cos;
+};
+
+inline SinCos SinCosOf(double degrees) {
+    return {std::sin(Radians(degrees)), std::cos(Radians(degrees))};
+}
+
+// The far edges of a turn's slices as the drawing loops reach them (float sums of step from 0, up to
+// the first at or past 360), with their sines and cosines: a shape whose rings all meet the same edges
+// works them out once instead of on every ring, the same values. Past its capacity it holds none
+// (count 0), and the shape works each out where it meets it. The step must advance (StepAdvances).
+struct SliceEdges {
+    static const int capacity = 256;
+    int count;
+    SinCos edge[capacity];
+};
+
+void FindSliceEdges(float step, SliceEdges* edges);
+
+// Edge i of the turn: from the table, or worked out when the table holds none.
+inline SinCos SliceEdge(const SliceEdges& edges, int i, float b) {
+    return edges.count > 0 ? edges.edge[i] : SinCosOf(b);
 }
 
 // DrawBox whose colour, when not null, is set inside its begin/end pair (see BeginFlatColour).

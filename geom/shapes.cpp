@@ -117,10 +117,27 @@ void DrawSpike(float x, float y, float z, float tipX, float tipY, float tipZ, fl
     glEnd();
 }
 
+void FindSliceEdges(float step, SliceEdges* edges) {
+    int count = 0;
+    float a = 0, b;
+    do {
+        if (count == SliceEdges::capacity) {
+            edges->count = 0;
+            return;
+        }
+        b = a + step;
+        edges->edge[count++] = SinCosOf(b);
+        a = b;
+    } while (b < 360);
+    edges->count = count;
+}
+
 void DrawCylinder(float x, float y, float z, float radius, float slices, unsigned rings, float ringHeight) {
     float step = 360.0f / slices;
     // A float ring counter stops counting at 2^24, so larger ring counts would never end.
     if (!StepAdvances(step, 360) || rings > 16777216u) return;
+    SliceEdges edges;
+    FindSliceEdges(step, &edges);
     glBegin(GL_QUADS);
     for (float k = 0; k < (float)rings; k++) {
         double y0 = y + (double)k * ringHeight;
@@ -130,9 +147,11 @@ void DrawCylinder(float x, float y, float z, float radius, float slices, unsigne
         float a = 0;
         double sinA = 0, cosA = 1;
         float b;
+        int i = 0;
         do {
             b = a + step;
-            double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+            SinCos e = SliceEdge(edges, i++, b);
+            double sinB = e.sin, cosB = e.cos;
             glTexCoord2f(a / 360.0, v0);
             Vertex(OnCircle(x, y0, z, radius, sinA, cosA));
             glTexCoord2f(b / 360.0, v0);

@@ -60,16 +60,6 @@ struct SphereShape {
     float texU, texV;
 };
 
-// The sine and cosine of an angle in degrees. Each longitude and latitude meets four quads; its pair is
-// worked out once and passed on.
-struct SinCos {
-    double sin, cos;
-};
-
-SinCos SinCosOf(double degrees) {
-    return {std::sin(Radians(degrees)), std::cos(Radians(degrees))};
-}
-
 void SphereVertex(const SphereShape& s, SinCos lambda, SinCos phi, float bump, double texS, double texT) {
     glTexCoord2f(texS, texT);
     glVertex3f(lambda.sin * phi.cos * bump * s.radiusX, phi.sin * s.radiusY,
@@ -85,6 +75,10 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
     float lonStep = 360 / slices;
     float latStep = 360 / stacks;
     if (!StepAdvances(lonStep, 360) || !StepAdvances(latStep, 270)) return;
+    // Each longitude and latitude meets four quads, and every row the same longitudes: each sine and
+    // cosine is worked out once.
+    SliceEdges longitudes;
+    FindSliceEdges(lonStep, &longitudes);
     glPushMatrix();
     glTranslatef(x, y, z);
     glPushMatrix();
@@ -94,21 +88,26 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
     glBegin(GL_QUADS);
     float phi = 90;
     float phi2;
+    // A row's upper latitude is the next one's lower.
+    SinCos p2 = SinCosOf(phi);
+    double band2 = 0.5 * std::cos(Radians(2.0 * phi)) + 0.45;
     do {
         phi2 = phi + latStep;
         int gj = ClampIndex((phi - 90.0) / latStep);
         int gj2 = ClampIndex((phi - 90.0) / latStep + 1);
         double t2 = (phi2 - 90.0) * shape.texV / 180;
         double t1 = (phi - 90.0) * shape.texV / 180;
-        double band2 = 0.5 * std::cos(Radians(2.0 * phi2)) + 0.45;
-        double band1 = 0.5 * std::cos(Radians(2.0 * phi)) + 0.45;
-        SinCos p1 = SinCosOf(phi), p2 = SinCosOf(phi2);
+        double band1 = band2;
+        band2 = 0.5 * std::cos(Radians(2.0 * phi2)) + 0.45;
+        SinCos p1 = p2;
+        p2 = SinCosOf(phi2);
         float lambda = 0;
         float lambda2;
         SinCos l1 = SinCosOf(lambda);
+        int i = 0;
         do {
             lambda2 = lambda + lonStep;
-            SinCos l2 = SinCosOf(lambda2);
+            SinCos l2 = SliceEdge(longitudes, i++, lambda2);
             int gi = ClampIndex((double)lambda / lonStep);
             int gi2 = ClampIndex((double)lambda / lonStep + 1);
             double s1 = (double)lambda * shape.texU / 360;

@@ -549,18 +549,25 @@ void DrawSineBulb(float x, float y, float z, float spare, float slices, unsigned
     auto height = [&](float k) {
         return y + (double)k * ringHeight + (wavy == 1 ? std::sin(Radians((double)k * waveStep)) : 0.0);
     };
+    SliceEdges edges;
+    FindSliceEdges(step, &edges);
     glBegin(GL_QUADS);
+    // A ring's top is the next one's base.
+    double r1 = radius(0), y1 = height(0);
     for (float k = 0; k < (float)rings; k++) {
-        double r0 = radius(k), r1 = radius(k + 1);
-        double y0 = height(k), y1 = height(k + 1);
+        double r0 = r1, y0 = y1;
+        r1 = radius(k + 1);
+        y1 = height(k + 1);
         double v0 = 2 * (k - 1.0) / rings;
         double v1 = 2.0 * k / rings;
         float a = 0;
         double sinA = 0, cosA = 1;
         float b;
+        int i = 0;
         do {
             b = a + step;
-            double sinB = std::sin(Radians(b)), cosB = std::cos(Radians(b));
+            SinCos e = SliceEdge(edges, i++, b);
+            double sinB = e.sin, cosB = e.cos;
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;
             glTexCoord2f(u0, v0);

@@ -48,6 +48,31 @@ TEST_F(GeomTest, CylinderVerticesAndTexture) {
     }
 }
 
+// Every ring meets the same slice edges, each at the sine and cosine of its own angle, whether the turn
+// fits the table of edges worked out once (24 slices) or not (300, each worked out where it is met).
+TEST_F(GeomTest, CylinderRingsShareTheirSliceEdges) {
+    for (float slices : {24.0f, 300.0f}) {
+        StartGlRecord();
+        DrawCylinder(1, 0, 2, 3, slices, 3, 1);
+        StopGlRecord();
+        int perRing = 4 * (int)slices;
+        ASSERT_EQ((int)glRecord.vertices.size(), 3 * perRing) << slices;
+        const RecordedVertex* v = glRecord.vertices.data();
+        float step = 360 / slices, a = 0;
+        for (int q = 0; q < (int)slices; q++) {
+            float b = a + step;
+            const RecordedVertex& far = v[4 * q + 1]; // the base vertex at the slice's far edge
+            EXPECT_FLOAT_EQ(far.local[0], 1 + 3 * std::sin(Radians(b))) << slices << " slice " << q;
+            EXPECT_FLOAT_EQ(far.local[2], 2 + 3 * std::cos(Radians(b))) << slices << " slice " << q;
+            a = b;
+        }
+        for (int i = perRing; i < 3 * perRing; i++) {
+            EXPECT_EQ(v[i].local[0], v[i % perRing].local[0]) << slices << " vertex " << i;
+            EXPECT_EQ(v[i].local[2], v[i % perRing].local[2]) << slices << " vertex " << i;
+        }
+    }
+}
+
 TEST_F(GeomTest, FrustumSlicesAndTextureModes) {
     struct Case {
         unsigned char slices, texMode;
