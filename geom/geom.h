@@ -42,6 +42,12 @@ void DrawRing(float x, float y, float z, float outerRadius, float innerRadius, i
 // Latitude-longitude ellipsoid, optionally roughened by rand() bumps in [1, 1 + bumpiness).
 void DrawSphere(float x, float y, float z, float rotX, float rotY, float rotZ, float radiusX, float radiusY,
                 float radiusZ, float slices, float stacks, float texU, float texV, float bumpiness);
+// The box [low, high] that holds what DrawSphere draws with the same centre, radii and bumpiness, found
+// without drawing; and, for one that lies outside the view, what drawing it leaves besides pixels: its
+// generator calls and the texture coordinate of its last vertex.
+void SphereBox(float x, float y, float z, float radiusX, float radiusY, float radiusZ, float bumpiness,
+               double* low, double* high);
+void SkipSphere(float slices, float stacks, float texU, float texV, float bumpiness);
 // DrawSphere with each latitude row coloured (red, green, blue) fading to black at the poles.
 void DrawBandedSphere(float x, float y, float z, float rotX, float rotY, float rotZ, float radiusX,
                       float radiusY, float radiusZ, float slices, float stacks, float texU, float texV,

@@ -2,6 +2,7 @@
 #include "geom/geom.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 #include "base/runtime.h"
@@ -129,6 +130,36 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
 }
 
 } // namespace
+
+void SphereBox(float x, float y, float z, float radiusX, float radiusY, float radiusZ, float bumpiness,
+               double* low, double* high) {
+    // Bumps reach below 1 + |bumpiness|; the rotations turn the widest radius any way.
+    double widest = std::max({std::fabs(radiusX), std::fabs(radiusY), std::fabs(radiusZ)});
+    double reach = widest * (1 + std::fabs((double)bumpiness)) * 1.001 + 1e-3;
+    const double centre[3] = {x, y, z};
+    for (int axis = 0; axis < 3; axis++) {
+        low[axis] = centre[axis] - reach;
+        high[axis] = centre[axis] + reach;
+    }
+}
+
+void SkipSphere(float slices, float stacks, float texU, float texV, float bumpiness) {
+    // FillBumps draws once for each table entry it visits: the counts 0, 1, 2, ... up to the slices
+    // (stacks), and below the table's size.
+    auto visited = [](float count) {
+        return count >= 0 ? (long)std::min(std::floor(count), 127.0f) + 1 : 0L;
+    };
+    if (bumpiness != 0)
+        for (long draws = visited(slices) * visited(stacks); draws > 0; draws--) Rand();
+    float lonStep = 360 / slices;
+    float latStep = 360 / stacks;
+    if (!StepAdvances(lonStep, 360) || !StepAdvances(latStep, 270)) return;
+    // The last vertex is the last row's lower edge at the last quad's first longitude.
+    float phi = 90, lambda = 0;
+    for (float next = phi + latStep; next < 270; next += latStep) phi = next;
+    for (float next = lambda + lonStep; next < 360; next += lonStep) lambda = next;
+    glTexCoord2f((double)lambda * texU / 360, (phi - 90.0) * texV / 180);
+}
 
 void DrawSphere(float x, float y, float z, float rotX, float rotY, float rotZ, float radiusX, float radiusY,
                 float radiusZ, float slices, float stacks, float texU, float texV, float bumpiness) {

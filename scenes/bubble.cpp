@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "texgen/texgen.h"
@@ -49,11 +50,16 @@ static void SetBubbleCamera(int variant) {
     }
 }
 
+// Unless plainDrawing, a sphere whose box lies wholly beyond one clip plane is not drawn; what drawing it
+// leaves besides pixels (its generator calls, its last texture coordinate) is left all the same. The
+// camera stands inside the box of spheres, so most of them lie outside the view.
 static void DrawBubbles(int variant) {
     BindTextureSlot(texRustNoise);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_BLEND);
+    double clip[16], low[3], high[3];
+    if (!plainDrawing) LocalToClip(clip);
     Srand(0);
     float e = SceneElapsed();
     for (int k = 0; k < 200; k++) {
@@ -68,7 +74,11 @@ static void DrawBubbles(int variant) {
         float y = BubbleY(variant, c, g, e);
         glColor3f(0.2f, 0.2f, 0.2f);
         float m = RandomUpTo(0.1f);
-        DrawSphere(x, y, z, 0, 0, 0, 0.6f, 0.6f, 0.6f, 24, 12, 0.4f, 0.4f, m);
+        if (!plainDrawing) SphereBox(x, y, z, 0.6f, 0.6f, 0.6f, m, low, high);
+        if (!plainDrawing && BoxOutsideClip(clip, low, high))
+            SkipSphere(24, 12, 0.4f, 0.4f, m);
+        else
+            DrawSphere(x, y, z, 0, 0, 0, 0.6f, 0.6f, 0.6f, 24, 12, 0.4f, 0.4f, m);
     }
 }
 

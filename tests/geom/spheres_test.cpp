@@ -31,6 +31,51 @@ TEST_F(GeomTest, SphereQuadCountsAndRandCalls) {
     }
 }
 
+// The box holds every vertex drawn, and the skip leaves the generator and the texture coordinate where
+// drawing leaves them: turned ellipsoids, bumps of either sign, steps that do not divide the turn, a
+// table's worth of bumps and more, and a sphere too finely cut to draw, which still draws its bumps.
+TEST_F(GeomTest, SphereBoxHoldsWhatIsDrawnAndTheSkipLeavesWhatDrawingLeaves) {
+    struct Case {
+        float x, y, z, rotX, rotY, rotZ, radiusX, radiusY, radiusZ, slices, stacks, texU, texV, bumpiness;
+    };
+    const Case cases[] = {
+        {3, -8, 12, 0, 0, 0, 0.6f, 0.6f, 0.6f, 24, 12, 0.4f, 0.4f, 0.07f},
+        {-1, 2, 0.5f, 30, 45, 60, 2, 0.5f, 1, 16, 8, 1, 1, 0.5f},
+        {0, 0, -4, 90, 0, 10, 1, 3, 1, 7.5f, 5.5f, 2, 3, -0.3f},
+        {5, 5, 5, 0, 20, 0, 1.5f, 1.5f, 1.5f, 9, 7, 0.25f, 0.75f, 0},
+        {0, 1, 0, 10, 10, 10, 1, 1, 1, 200, 130, 1, 1, 0.2f},
+        {0, 0, 0, 0, 0, 0, 1, 1, 1, 1e9f, 8, 1, 1, 0.1f},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed : {1u, 4242u}) {
+            glTexCoord2f(-5, -5);
+            Srand(seed);
+            StartGlRecord();
+            DrawSphere(c.x, c.y, c.z, c.rotX, c.rotY, c.rotZ, c.radiusX, c.radiusY, c.radiusZ, c.slices,
+                       c.stacks, c.texU, c.texV, c.bumpiness);
+            StopGlRecord();
+            unsigned drawnState = RandState();
+            float drawn[4];
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, drawn);
+            double low[3], high[3];
+            SphereBox(c.x, c.y, c.z, c.radiusX, c.radiusY, c.radiusZ, c.bumpiness, low, high);
+            for (const RecordedVertex& v : glRecord.vertices)
+                for (int axis = 0; axis < 3; axis++) {
+                    EXPECT_GE(v.eye[axis], low[axis]) << c.slices << " slices, axis " << axis;
+                    EXPECT_LE(v.eye[axis], high[axis]) << c.slices << " slices, axis " << axis;
+                }
+            glTexCoord2f(-5, -5);
+            Srand(seed);
+            SkipSphere(c.slices, c.stacks, c.texU, c.texV, c.bumpiness);
+            float skipped[4];
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, skipped);
+            EXPECT_EQ(RandState(), drawnState) << c.slices << " slices";
+            EXPECT_EQ(skipped[0], drawn[0]) << c.slices << " slices";
+            EXPECT_EQ(skipped[1], drawn[1]) << c.slices << " slices";
+        }
+    }
+}
+
 TEST_F(GeomTest, SmoothSphereIsAnExactEllipsoid) {
     StartGlRecord();
     DrawSphere(1, 2, 3, 0, 0, 0, 2, 3, 4, 24, 12, 2, 1, 0);
