@@ -54,6 +54,10 @@ void DrawBandedSphere(float x, float y, float z, float rotX, float rotY, float r
                       float bumpiness, float red, float green, float blue);
 // Column of growing spheres (k = 0, 2, 4, ... < count) that sway with phase; colourMode 0 or 1.
 void DrawSphereChain(float x, float y, float z, int count, float phase, unsigned char colourMode);
+// The box that holds what DrawSphereChain draws at that place with that count, at any phase; and what
+// drawing the chain leaves besides pixels: its colour and its last texture coordinate.
+void SphereChainBox(float x, float y, float z, int count, double* low, double* high);
+void SkipSphereChain(int count, unsigned char colourMode);
 
 // ---- Curling cones and cone clusters ----
 

@@ -175,6 +175,31 @@ void DrawBandedSphere(float x, float y, float z, float rotX, float rotY, float r
     DrawLatLongSphere(x, y, z, rotX, rotY, rotZ, shape, slices, stacks, bumpiness, colour);
 }
 
+// Sphere k hangs k / 60 below the top and sways by 1 / 40 either way; its radius grows by 1 / 30 a step
+// and sways by 1 / 40 too.
+void SphereChainBox(float x, float y, float z, int count, double* low, double* high) {
+    double last = count > 1 ? count - 1 : 0;
+    double reach = (0.2 + last / 30 + 1 / 40.0) * 1.001 + 1e-3;
+    double sway = 1 / 40.0 + 1e-3;
+    low[0] = x - reach;
+    high[0] = x + reach;
+    low[1] = y - sway - last / 60 - reach;
+    high[1] = y + sway + reach;
+    low[2] = z - sway - reach;
+    high[2] = z + sway + reach;
+}
+
+void SkipSphereChain(int count, unsigned char colourMode) {
+    if (count <= 0) return;
+    if (colourMode == 1) {
+        glColor3f(0.1f, 0.1f, 0.1f);
+    } else if (colourMode == 0) {
+        double grey = 0.1 * brightness;
+        glColor3f(grey, grey, grey);
+    }
+    SkipSphere(16, 8, 1, 1, 0);
+}
+
 void DrawSphereChain(float x, float y, float z, int count, float phase, unsigned char colourMode) {
     for (int k = 0; k < count; k += 2) {
         if (colourMode == 1) {

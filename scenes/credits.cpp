@@ -69,9 +69,24 @@ static void DrawCorridorWalls() {
     DrawBrickWall(0, 5, 5, 0, 90, 0, 1, 10, 10, 1, 13);
 }
 
+// Unless plainDrawing, a chain wholly outside the view is not drawn; what drawing it leaves besides
+// pixels (its colour, its last texture coordinate) is left all the same.
+static void DrawCorridorChain(float z, double time) {
+    if (!plainDrawing) {
+        double clip[16], low[3], high[3];
+        LocalToClip(clip);
+        SphereChainBox(0, 10, z, 25, low, high);
+        if (BoxOutsideClip(clip, low, high)) {
+            SkipSphereChain(25, 1);
+            return;
+        }
+    }
+    DrawSphereChain(0, 10, z, 25, time / 6, 1);
+}
+
 static void DrawCorridorChains(double time) {
-    DrawSphereChain(0, 10, 5, 25, time / 6, 1);
-    DrawSphereChain(0, 10, -5, 25, time / 6, 1);
+    DrawCorridorChain(5, time);
+    DrawCorridorChain(-5, time);
 }
 
 static void DrawCorridorSegment(int k, double time) {

@@ -76,6 +76,42 @@ TEST_F(GeomTest, SphereBoxHoldsWhatIsDrawnAndTheSkipLeavesWhatDrawingLeaves) {
     }
 }
 
+// The chain's box holds it at any phase, and the skip leaves the colour and texture coordinate that
+// drawing it leaves, in both colour modes.
+TEST_F(GeomTest, SphereChainBoxHoldsItAndTheSkipLeavesWhatDrawingLeaves) {
+    brightness = 0.7f;
+    for (int count : {25, 15, 1}) {
+        for (unsigned char mode : {0, 1}) {
+            for (float phase : {0.0f, 37.5f, 130.0f, 250.0f}) {
+                glColor3f(0.9f, 0.8f, 0.7f);
+                glTexCoord2f(-5, -5);
+                StartGlRecord();
+                DrawSphereChain(1, 10, -5, count, phase, mode);
+                StopGlRecord();
+                float colour[4], coord[4];
+                glGetFloatv(GL_CURRENT_COLOR, colour);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coord);
+                double low[3], high[3];
+                SphereChainBox(1, 10, -5, count, low, high);
+                for (const RecordedVertex& v : glRecord.vertices)
+                    for (int axis = 0; axis < 3; axis++) {
+                        EXPECT_GE(v.eye[axis], low[axis]) << count << " spheres, phase " << phase;
+                        EXPECT_LE(v.eye[axis], high[axis]) << count << " spheres, phase " << phase;
+                    }
+                glColor3f(0.9f, 0.8f, 0.7f);
+                glTexCoord2f(-5, -5);
+                SkipSphereChain(count, mode);
+                float skippedColour[4], skippedCoord[4];
+                glGetFloatv(GL_CURRENT_COLOR, skippedColour);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, skippedCoord);
+                for (int i = 0; i < 3; i++) EXPECT_EQ(skippedColour[i], colour[i]) << count << " spheres";
+                for (int i = 0; i < 2; i++) EXPECT_EQ(skippedCoord[i], coord[i]) << count << " spheres";
+            }
+        }
+    }
+    brightness = 1.0f;
+}
+
 TEST_F(GeomTest, SmoothSphereIsAnExactEllipsoid) {
     StartGlRecord();
     DrawSphere(1, 2, 3, 0, 0, 0, 2, 3, 4, 24, 12, 2, 1, 0);
