@@ -175,8 +175,8 @@ void DrawBandedSphere(float x, float y, float z, float rotX, float rotY, float r
     DrawLatLongSphere(x, y, z, rotX, rotY, rotZ, shape, slices, stacks, bumpiness, colour);
 }
 
-// Sphere k hangs k / 60 below the top and sways by 1 / 40 either way; its radius grows by 1 / 30 a step
-// and sways by 1 / 40 too.
+// Sphere k hangs k / 60 below the top and sways by 1 / 40 either way; its radius is 0.2 + k / 30, and
+// sways by 1 / 40 too.
 void SphereChainBox(float x, float y, float z, int count, double* low, double* high) {
     double last = count > 1 ? count - 1 : 0;
     double reach = (0.2 + last / 30 + 1 / 40.0) * 1.001 + 1e-3;
