@@ -114,15 +114,6 @@ void ConeBox(const ConeShape& c, unsigned segments, double* low, double* high) {
     high[2] = c.z + reach;
 }
 
-// A cube around (x, y, z) that holds every cone based there, whichever way it points.
-void CubeAround(double x, double y, double z, double reach, double* low, double* high) {
-    const double centre[3] = {x, y, z};
-    for (int axis = 0; axis < 3; axis++) {
-        low[axis] = centre[axis] - reach * 1.001 - 1e-3;
-        high[axis] = centre[axis] + reach * 1.001 + 1e-3;
-    }
-}
-
 // Segment counts outside the unsigned range would be undefined to convert; they draw nothing.
 unsigned TuftRings(float segments) {
     return segments >= 1 && segments < 4294967296.0f ? (unsigned)segments : 0;

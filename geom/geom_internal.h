@@ -13,6 +13,10 @@ inline int StepAdvances(float step, float limit) {
     return step > 0 && step >= std::nextafter(top, INFINITY) - top;
 }
 
+// A cube around (x, y, z) that holds whatever reaches at most reach from there, whichever way it is
+// turned, with a little room for rounding.
+void CubeAround(double x, double y, double z, double reach, double* low, double* high);
+
 // The sine and cosine of an angle in degrees.
 struct SinCos {
     double sin, cos;

@@ -117,6 +117,14 @@ void DrawSpike(float x, float y, float z, float tipX, float tipY, float tipZ, fl
     glEnd();
 }
 
+void CubeAround(double x, double y, double z, double reach, double* low, double* high) {
+    const double centre[3] = {x, y, z};
+    for (int axis = 0; axis < 3; axis++) {
+        low[axis] = centre[axis] - reach * 1.001 - 1e-3;
+        high[axis] = centre[axis] + reach * 1.001 + 1e-3;
+    }
+}
+
 void FindSliceEdges(float step, SliceEdges* edges) {
     int count = 0;
     float a = 0, b;

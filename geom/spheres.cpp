@@ -135,12 +135,7 @@ void SphereBox(float x, float y, float z, float radiusX, float radiusY, float ra
                double* low, double* high) {
     // Bumps reach below 1 + |bumpiness|; the rotations turn the widest radius any way.
     double widest = std::max({std::fabs(radiusX), std::fabs(radiusY), std::fabs(radiusZ)});
-    double reach = widest * (1 + std::fabs((double)bumpiness)) * 1.001 + 1e-3;
-    const double centre[3] = {x, y, z};
-    for (int axis = 0; axis < 3; axis++) {
-        low[axis] = centre[axis] - reach;
-        high[axis] = centre[axis] + reach;
-    }
+    CubeAround(x, y, z, widest * (1 + std::fabs((double)bumpiness)), low, high);
 }
 
 void SkipSphere(float slices, float stacks, float texU, float texV, float bumpiness) {
@@ -189,25 +184,26 @@ void SphereChainBox(float x, float y, float z, int count, double* low, double* h
     high[2] = z + sway + reach;
 }
 
-void SkipSphereChain(int count, unsigned char colourMode) {
-    if (count <= 0) return;
+// Each sphere of a chain sets its colour: a dark grey (mode 1), one that follows the brightness (0),
+// or none (any other mode).
+static void SetChainColour(unsigned char colourMode) {
     if (colourMode == 1) {
         glColor3f(0.1f, 0.1f, 0.1f);
     } else if (colourMode == 0) {
         double grey = 0.1 * brightness;
         glColor3f(grey, grey, grey);
     }
+}
+
+void SkipSphereChain(int count, unsigned char colourMode) {
+    if (count <= 0) return;
+    SetChainColour(colourMode);
     SkipSphere(16, 8, 1, 1, 0);
 }
 
 void DrawSphereChain(float x, float y, float z, int count, float phase, unsigned char colourMode) {
     for (int k = 0; k < count; k += 2) {
-        if (colourMode == 1) {
-            glColor3f(0.1f, 0.1f, 0.1f);
-        } else if (colourMode == 0) {
-            double grey = 0.1 * brightness;
-            glColor3f(grey, grey, grey);
-        }
+        SetChainColour(colourMode);
         glPushMatrix();
         glTranslatef(x, y - std::sin(Radians(10.0 * k + phase)) / 40 - k / 60.0,
                      z + std::cos(Radians(10.0 * k + phase)) / 40);

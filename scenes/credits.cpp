@@ -70,23 +70,21 @@ static void DrawCorridorWalls() {
 }
 
 // Unless plainDrawing, a chain wholly outside the view is not drawn; what drawing it leaves besides
-// pixels (its colour, its last texture coordinate) is left all the same.
-static void DrawCorridorChain(float z, double time) {
-    if (!plainDrawing) {
-        double clip[16], low[3], high[3];
-        LocalToClip(clip);
-        SphereChainBox(0, 10, z, 25, low, high);
-        if (BoxOutsideClip(clip, low, high)) {
-            SkipSphereChain(25, 1);
-            return;
-        }
-    }
-    DrawSphereChain(0, 10, z, 25, time / 6, 1);
+// pixels (its colour, its last texture coordinate) is left all the same. clip is null under plainDrawing.
+static void DrawCorridorChain(const double* clip, float z, double time) {
+    double low[3], high[3];
+    if (clip) SphereChainBox(0, 10, z, 25, low, high);
+    if (clip && BoxOutsideClip(clip, low, high))
+        SkipSphereChain(25, 1);
+    else
+        DrawSphereChain(0, 10, z, 25, time / 6, 1);
 }
 
 static void DrawCorridorChains(double time) {
-    DrawCorridorChain(5, time);
-    DrawCorridorChain(-5, time);
+    double clip[16];
+    if (!plainDrawing) LocalToClip(clip);
+    DrawCorridorChain(plainDrawing ? nullptr : clip, 5, time);
+    DrawCorridorChain(plainDrawing ? nullptr : clip, -5, time);
 }
 
 static void DrawCorridorSegment(int k, double time) {
