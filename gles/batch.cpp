@@ -229,20 +229,15 @@ GLuint CreateProgram(const char** failure) {
     return program;
 }
 
-// Eye coordinates are made only for texture generation and fog, which read them; otherwise one matrix
-// takes the vertex to clip space.
+// One matrix takes the vertex to clip space. Of its eye coordinates only the rows that texture
+// generation and fog read are made.
 int MakeVertex(const float object[4], GpuVertex* vertex) {
-    float eye[4] = {0, 0, 0, 1};
-    if (layer->on.genS || layer->on.genT || layer->on.fog) {
-        Transform(Current(0), object, eye);
-        Transform(Current(1), eye, vertex->position);
-    } else {
-        Transform(ClipMatrix(), object, vertex->position);
-    }
+    Transform(ClipMatrix(), object, vertex->position);
     std::memcpy(vertex->colour, layer->vertexColour, sizeof vertex->colour);
+    const Enables& on = layer->on;
     // Eye-linear generation with the default planes (1,0,0,0) and (0,1,0,0): s and t are eye x and y.
-    float tex[4] = {layer->on.genS ? eye[0] : layer->texCoord[0],
-                    layer->on.genT ? eye[1] : layer->texCoord[1], 0, 1};
+    float tex[4] = {on.genS ? EyeRow(0, object) : layer->texCoord[0],
+                    on.genT ? EyeRow(1, object) : layer->texCoord[1], 0, 1};
     if (!layer->textureMatrixIsIdentity) {
         float moved[4];
         Transform(Current(2), tex, moved);
@@ -251,7 +246,7 @@ int MakeVertex(const float object[4], GpuVertex* vertex) {
     vertex->texCoord[0] = tex[0];
     vertex->texCoord[1] = tex[1];
     vertex->texCoord[2] = tex[3];
-    vertex->fogDistance = FogDistance(eye);
+    vertex->fogDistance = on.fog ? FogDistance(EyeRow(2, object)) : 0;
     return !Outside(*vertex);
 }
 

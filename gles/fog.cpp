@@ -4,7 +4,6 @@
 // black the mix is the colour times the factor, bit for bit.
 #include "gles/gles_internal.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace gles {
@@ -48,10 +47,6 @@ void SetFogEnabled(int on) {
     if (layer->on.fog != on) SendBatch();
     layer->on.fog = on;
     glUniform1i(layer->fog.onLocation, on);
-}
-
-float FogDistance(const float eye[4]) {
-    return std::fabs(eye[2]);
 }
 
 int GetFogValues(unsigned name, float* values) {

@@ -11,6 +11,7 @@
 
 #include "gles/gles_enums.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,7 +175,7 @@ void SetColour(const float rgba[4]);          // the current colour, clamped
 void Emit(int kind, const GpuVertex& vertex); // a point
 void SendBatch();                             // draws what is collected
 
-// matrices.cpp; these two are here because every vertex passes through them.
+// matrices.cpp; the inline ones are here because every vertex passes through them.
 inline Matrix& Current(int mode) { // the top of a stack: 0 modelview, 1 projection, 2 texture
     return layer->stacks[mode][layer->depth[mode]];
 }
@@ -183,15 +184,28 @@ inline void Transform(const Matrix& matrix, const float in[4], float out[4]) {
     for (int r = 0; r < 4; r++)
         out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
 }
+// One eye coordinate (0 x, 1 y, 2 z) of an object-space position: a row of the modelview matrix.
+inline float EyeRow(int r, const float object[4]) {
+    const float* m = Current(0).m;
+    return m[r] * object[0] + m[4 + r] * object[1] + m[8 + r] * object[2] + m[12 + r] * object[3];
+}
 void SetIdentity(Matrix* matrix);
-const Matrix& ClipMatrix(); // projection times modelview: object to clip space in one step
+void MakeClipMatrix();
+// Projection times modelview: object to clip space in one step, made again after either changed.
+inline const Matrix& ClipMatrix() {
+    if (!layer->clipMatrixValid) MakeClipMatrix();
+    return layer->clipMatrix;
+}
 
 // fog.cpp
 extern const char* fogShaderSource; // the fragment shader's fog: uniforms and Fogged(colour, distance)
 void FindFogUniforms(GLuint program);
 void SetFogUniforms();
 void SetFogEnabled(int on);
-float FogDistance(const float eye[4]);          // of a vertex at this eye position
+// The fog distance of a vertex at this eye z; here, as every fogged vertex asks for it.
+inline float FogDistance(float eyeZ) {
+    return std::fabs(eyeZ);
+}
 int GetFogValues(unsigned name, float* values); // 1 when name is a fog parameter
 
 // textures.cpp

@@ -111,9 +111,7 @@ void GlesRasterPos3f(float x, float y, float z) {
     raster.valid = MakeVertex(object, &v);
     if (!raster.valid) return;
     // The raster position keeps its distance whether or not fog is on now.
-    float eye[4];
-    Transform(Current(0), object, eye);
-    v.fogDistance = FogDistance(eye);
+    v.fogDistance = FogDistance(EyeRow(2, object));
     const int* view = layer->viewport;
     for (int k = 0; k < 2; k++)
         raster.window[k] = view[k] + (v.position[k] / v.position[3] + 1) * 0.5f * view[k + 2];

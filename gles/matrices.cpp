@@ -42,12 +42,9 @@ void MultiplyCurrent(const Matrix& right) {
 
 } // namespace
 
-const Matrix& ClipMatrix() {
-    if (!layer->clipMatrixValid) {
-        layer->clipMatrix = Multiply(Current(1), Current(0));
-        layer->clipMatrixValid = 1;
-    }
-    return layer->clipMatrix;
+void MakeClipMatrix() {
+    layer->clipMatrix = Multiply(Current(1), Current(0));
+    layer->clipMatrixValid = 1;
 }
 
 void SetIdentity(Matrix* matrix) {
