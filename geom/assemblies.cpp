@@ -42,15 +42,16 @@ int CellOutside(const double* clip, const WallCell& cell) {
     return BoxOutsideClip(clip, low, high);
 }
 
-// The brick of a cell: three rand calls and one box, in colour when that is not null; outside the view
-// (see CellOutside), only the rand calls.
-void DrawBrick(const WallCell& cell, const float* colour, int outside) {
+// The brick of a cell: three rand calls and one box, in colour when that is not null, of the faces the
+// view may see; outside the view (see CellOutside), only the rand calls.
+void DrawBrick(const WallCell& cell, const float* colour, int outside, const FaceView& view) {
     int r1 = Rand();
     int r2 = Rand();
     int r3 = Rand();
     if (outside) return;
-    DrawBoxInColour(cell.x, cell.y, r3 % 300 / 1000.0 - 0.15, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0,
-                    0.1 + r1 % 800 / 1000.0, colour);
+    float z = r3 % 300 / 1000.0 - 0.15;
+    DrawBoxFaces(cell.x, cell.y, z, 2, 1, 0.6, 0.1 + r2 % 800 / 1000.0, 0.1 + r1 % 800 / 1000.0, colour,
+                 SeenBoxFaces(view, cell.x, cell.y, z, 2, 1, 0.6));
 }
 
 // Picks the cell's grey; grey carries the last computed value for randomGrey 0. Returns 1 when the
@@ -191,6 +192,7 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     double m[16];
     const double* clip = WallClip(m);
+    const FaceView view = FindFaceView();
     // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
     float grey = 0.5 * brightness;
     int shadeModel = BeginFlatColour();
@@ -199,7 +201,7 @@ void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ
             int coloured = PickBrickGrey(randomGrey, row, rows, &grey);
             const float colour[3] = {grey, grey, grey};
             WallCell cell = CellAt(column, row);
-            DrawBrick(cell, coloured ? colour : nullptr, CellOutside(clip, cell));
+            DrawBrick(cell, coloured ? colour : nullptr, CellOutside(clip, cell), view);
         }
     }
     float backing = 0.5 * brightness;
@@ -217,6 +219,7 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     double m[16];
     const double* clip = WallClip(m);
+    const FaceView allFaces = {0, {0, 0, 0}, 0};
     float grey = 0.5 * brightness;
     // Light shafts are shaded smoothly; a wall that can draw them keeps its colours outside the boxes.
     int shafts = (mode == 1 || mode == 2) && lightShafts == 1;
@@ -237,7 +240,8 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                 // llvmpipe's fragment shader back and forth.
                 const float* boxColour = coloured && !shafts ? colour : nullptr;
                 int outside = CellOutside(clip, cell);
-                DrawBrick(cell, boxColour, outside);
+                // Light shafts switch blending and culling between bricks: a broken wall draws every face.
+                DrawBrick(cell, boxColour, outside, allFaces);
                 int r4 = Rand();
                 int r5 = Rand();
                 if (!outside)

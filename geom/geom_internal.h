@@ -47,6 +47,40 @@ inline SinCos SliceEdge(const SliceEdges& edges, int i, float b) {
 void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
                      const float* colour);
 
+// A box's faces, one bit each, in the order it draws them.
+enum BoxFace {
+    BoxTop = 1,
+    BoxBottom = 2,
+    BoxFront = 4,
+    BoxBack = 8,
+    BoxLeft = 16,
+    BoxRight = 32,
+    BoxAllFaces = 63
+};
+
+// DrawBoxInColour of only the faces in faceMask. It leaves the colour and texture coordinate the whole
+// box leaves.
+void DrawBoxFaces(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
+                  const float* colour, int faceMask);
+
+// Where the eye stands in the current object space, for leaving out the faces of closed boxes that
+// it sees from behind while culling takes them away anyway: they would light no pixel, but cost their
+// vertices. Only culling says so: the depth test does not hide them, since at a distance it cannot
+// tell a box's far faces from its near ones. judged is 0 where the faces are not known to be culled:
+// under plainDrawing, without culling, with a mirrored modelview, or with a projection other than a
+// plain perspective. margin is a local distance that keeps the judgement clear of faces seen edge on.
+struct FaceView {
+    int judged;
+    double eye[3];
+    double margin;
+};
+
+FaceView FindFaceView();
+
+// The faces of a box (as DrawBoxFaces takes it, sizes all positive) that the eye may see; all six when
+// the view is not judged or the eye is not clearly outside the box.
+int SeenBoxFaces(const FaceView& view, float x, float y, float z, float sizeX, float sizeY, float sizeZ);
+
 // Flat shading for pieces of one colour each: returns the shade model to hand back to EndFlatColour.
 //
 // A colour set between two draws reaches llvmpipe's fragment shader as a constant, and every change

@@ -5,8 +5,10 @@
 #include "geom/geom.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom_internal.h"
 
@@ -73,6 +75,11 @@ void DrawBox(float x, float y, float z, float sizeX, float sizeY, float sizeZ, f
 
 void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
                      const float* colour) {
+    DrawBoxFaces(x, y, z, sizeX, sizeY, sizeZ, texU, texV, colour, BoxAllFaces);
+}
+
+void DrawBoxFaces(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
+                  const float* colour, int faceMask) {
     float X = 0.5 * sizeX;
     float Y = 0.5 * sizeY;
     float Z = 0.5 * sizeZ;
@@ -90,14 +97,61 @@ void DrawBoxInColour(float x, float y, float z, float sizeX, float sizeY, float 
     glTranslatef(x, y, z);
     glBegin(GL_QUADS);
     if (colour) glColor3fv(colour);
-    for (const auto& face : faces) {
+    for (int f = 0; f < 6; f++) {
+        if (!(faceMask & 1 << f)) continue;
         for (int v = 0; v < 4; v++) {
             glTexCoord2f(tex[v][0], tex[v][1]);
-            glVertex3f(face[v][0], face[v][1], face[v][2]);
+            glVertex3f(faces[f][v][0], faces[f][v][1], faces[f][v][2]);
         }
     }
     glEnd();
+    // Every face ends on the same corner, so the box leaves that texture coordinate with any face drawn.
+    if (!(faceMask & BoxAllFaces)) glTexCoord2f(texU, texV);
     glPopMatrix();
+}
+
+FaceView FindFaceView() {
+    FaceView view = {0, {0, 0, 0}, 0};
+    if (plainDrawing || !glIsEnabled(GL_CULL_FACE)) return view;
+    float p[16], v[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, v);
+    // A plain perspective, whose window keeps the turn of what the modelview keeps.
+    if (p[3] != 0 || p[7] != 0 || p[11] != -1 || p[15] != 0 || !(p[0] > 0) || !(p[5] > 0)) return view;
+    double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
+    double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    // A mirrored modelview turns the faces round: culling then takes away those the eye sees.
+    if (!(det > 0)) return view;
+    const double inverse[3][3] = {{(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det},
+                                  {(f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det},
+                                  {(d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det}};
+    for (int r = 0; r < 3; r++)
+        view.eye[r] = -(inverse[r][0] * v[12] + inverse[r][1] * v[13] + inverse[r][2] * v[14]);
+    // The smallest stretch of the modelview is at least det over the sum of its columns' squares, so
+    // this local distance is at least 0.05 in eye space: a face whose plane passes that close to the
+    // eye is drawn, as rounding might show it.
+    double columns = a * a + b * b + c * c + d * d + e * e + f * f + g * g + h * h + k * k;
+    view.margin = 0.05 * columns / det;
+    view.judged = 1;
+    return view;
+}
+
+int SeenBoxFaces(const FaceView& view, float x, float y, float z, float sizeX, float sizeY, float sizeZ) {
+    double half[3] = {0.5 * sizeX, 0.5 * sizeY, 0.5 * sizeZ};
+    if (!view.judged || !(half[0] > 0 && half[1] > 0 && half[2] > 0)) return BoxAllFaces;
+    const double eye[3] = {view.eye[0] - x, view.eye[1] - y, view.eye[2] - z};
+    double m = view.margin;
+    double outside =
+        std::max({std::fabs(eye[0]) - half[0], std::fabs(eye[1]) - half[1], std::fabs(eye[2]) - half[2]});
+    if (!(outside > m)) return BoxAllFaces;
+    int faces = BoxAllFaces;
+    if (eye[1] < half[1] - m) faces &= ~BoxTop;
+    if (eye[1] > m - half[1]) faces &= ~BoxBottom;
+    if (eye[2] < half[2] - m) faces &= ~BoxFront;
+    if (eye[2] > m - half[2]) faces &= ~BoxBack;
+    if (eye[0] > m - half[0]) faces &= ~BoxLeft;
+    if (eye[0] < half[0] - m) faces &= ~BoxRight;
+    return faces;
 }
 
 void DrawSpike(float x, float y, float z, float tipX, float tipY, float tipZ, float halfWidth) {

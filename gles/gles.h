@@ -44,6 +44,7 @@ void GlesPerspective(double fovy, double aspect, double zNear, double zFar);
 // Fixed-function state.
 void GlesEnable(unsigned cap);
 void GlesDisable(unsigned cap);
+unsigned char GlesIsEnabled(unsigned cap);
 void GlesShadeModel(unsigned mode);
 void GlesHint(unsigned target, unsigned mode);
 void GlesBlendFunc(unsigned source, unsigned destination);

@@ -147,6 +147,34 @@ void GlesDisable(unsigned cap) {
     SetCap(cap, 0);
 }
 
+// From the layer's own record: a query of the GPU's state would wait for the GPU in a browser.
+unsigned char GlesIsEnabled(unsigned cap) {
+    const Enables& e = layer->on;
+    switch (cap) {
+    case GL_BLEND:
+        return (unsigned char)e.blend;
+    case GL_CULL_FACE:
+        return (unsigned char)e.cullFace;
+    case GL_DEPTH_TEST:
+        return (unsigned char)e.depthTest;
+    case GL_SCISSOR_TEST:
+        return (unsigned char)e.scissorTest;
+    case GL_TEXTURE_2D:
+        return (unsigned char)e.texture2d;
+    case GL_FOG:
+        return (unsigned char)e.fog;
+    case GL_TEXTURE_GEN_S:
+        return (unsigned char)e.genS;
+    case GL_TEXTURE_GEN_T:
+        return (unsigned char)e.genT;
+    case GL_LIGHTING:
+        return (unsigned char)e.lighting;
+    default:
+        RaiseError(GL_INVALID_ENUM);
+        return 0;
+    }
+}
+
 void GlesShadeModel(unsigned mode) {
     if (mode != GL_FLAT && mode != GL_SMOOTH) {
         RaiseError(GL_INVALID_ENUM);

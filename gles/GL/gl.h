@@ -39,6 +39,7 @@ typedef void GLvoid;
 #define glRotated GlesRotated
 #define glEnable GlesEnable
 #define glDisable GlesDisable
+#define glIsEnabled GlesIsEnabled
 #define glShadeModel GlesShadeModel
 #define glHint GlesHint
 #define glBlendFunc GlesBlendFunc

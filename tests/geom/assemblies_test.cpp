@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -403,6 +404,57 @@ TEST_F(GeomTest, BrickWallsLookAsWithGreysSetBetweenBoxes) {
     }
     glDeleteTextures(1, &texture);
     brightness = 1;
+}
+
+// Unless drawing plainly, a wall drawn while culling leaves out the brick faces culling would take away,
+// and no others: the picture is the same to the byte as the plain one, from afar, with the eye level
+// with a row's tops, close up, inside a brick, and mirrored (where culling takes away the other faces,
+// so all are drawn). Without culling every face of a brick in view is drawn.
+TEST_F(GeomTest, BrickWallsLeaveOutOnlyTheFacesCullingTakesAway) {
+    struct View {
+        const char* name;
+        float turnY, x, y, z, mirror;
+        int fewer; // 1 when faces must be left out
+    };
+    const View views[] = {
+        {"from afar", -35, -4, -6, -24, 1, 1},
+        {"level with the tops of a row", 10, 2, -(5 - 4.4f + 1.1f * 3 + 0.5f), -9, 1, 1},
+        {"close up", 60, 3, -5.5f, -6.1f, 1, 1},
+        {"inside a brick", 0, 2.0475f, -2.8f, 4.8949f, 1, 1}, // row 2, column 4
+        {"mirrored", -35, -4, -6, -24, -1, 0},
+    };
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60, 4.0 / 3, 0.01, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    for (const View& v : views) {
+        // Drawn plainly and not, while culling; and not plainly without culling.
+        std::vector<unsigned char> pictures[3];
+        int vertices[3];
+        for (int k = 0; k < 3; k++) {
+            plainDrawing = k == 0;
+            if (k < 2)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            glLoadIdentity();
+            glScalef(1, v.mirror, 1);
+            glRotatef(v.turnY, 0, 1, 0);
+            glTranslatef(v.x, v.y, v.z);
+            StartGlRecord();
+            pictures[k] = RenderWall([] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
+            StopGlRecord();
+            vertices[k] = RecordedCount(GL_QUADS);
+        }
+        plainDrawing = 0;
+        EXPECT_TRUE(pictures[0] == pictures[1]) << v.name;
+        if (v.fewer)
+            EXPECT_LT(vertices[1], vertices[2] * 3 / 4) << v.name;
+        else
+            EXPECT_EQ(vertices[1], vertices[2]) << v.name;
+    }
+    glDisable(GL_CULL_FACE);
 }
 
 } // namespace

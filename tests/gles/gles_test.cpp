@@ -171,6 +171,28 @@ KnownState ReadKnownState() {
     return s;
 }
 
+// glIsEnabled answers from the layer's own record, whatever switched the capability last: glEnable,
+// glDisable, or glPopAttrib.
+TEST(GlesStateTest, IsEnabledSaysWhatWasSwitched) {
+    ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
+        << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    const unsigned caps[] = {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST,    GL_SCISSOR_TEST, GL_TEXTURE_2D,
+                             GL_FOG,   GL_LIGHTING,  GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T};
+    for (unsigned cap : caps) {
+        GlesEnable(cap);
+        EXPECT_EQ(GlesIsEnabled(cap), 1) << cap;
+        GlesPushAttrib(GL_ENABLE_BIT);
+        GlesDisable(cap);
+        EXPECT_EQ(GlesIsEnabled(cap), 0) << cap;
+        GlesPopAttrib();
+        EXPECT_EQ(GlesIsEnabled(cap), 1) << cap;
+        GlesDisable(cap);
+        EXPECT_EQ(GlesIsEnabled(cap), 0) << cap;
+    }
+    EXPECT_EQ(GlesGetError(), (unsigned)GL_NO_ERROR);
+    CloseEsContext();
+}
+
 // A name the layer does not know, OpenGL's own or none, changes nothing and raises GL_INVALID_ENUM,
 // which glGetError reports once.
 TEST(GlesErrorTest, UnknownNamesRaiseInvalidEnum) {
@@ -183,6 +205,7 @@ TEST(GlesErrorTest, UnknownNamesRaiseInvalidEnum) {
     const Case cases[] = {
         {"glEnable GL_POINT_SMOOTH", [] { GlesEnable(0x0B10); }},
         {"glDisable GL_ALPHA_TEST", [] { GlesDisable(0x0BC0); }},
+        {"glIsEnabled GL_POINT_SMOOTH", [] { GlesIsEnabled(0x0B10); }},
         {"glBegin GL_LINES", [] { GlesBegin(0x0001); }},
         {"glDrawArrays GL_LINE_LOOP", [] { GlesDrawArrays(0x0002, 0, 4); }},
         {"glMatrixMode GL_COLOR", [] { GlesMatrixMode(0x1800); }},
