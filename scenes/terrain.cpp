@@ -54,6 +54,25 @@ static void DrawTerrainWater(double time) {
     DrawWaveGrid(0, 0, 0, 200, 100, 0.4f, 1, 2, 30, 0.61f, 0.6f, 0.6f, time / 400, 0, 2);
 }
 
+// The height field in the bound texture, lit by the fade.
+static void DrawLandscape() {
+    glColor3f(brightness, brightness, brightness);
+    DrawHeightField(0, -8, 0, 0, 26, 1, 1, 0);
+}
+
+// The water's first pass: generated coordinates under a stretched texture matrix, no blending. Leaves
+// the texture matrix selected and the coordinate generation on.
+static void DrawOpaqueWater(double time) {
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glScalef(0.1f, 0.8f, 0.1f);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_GEN_S);
+    DrawTerrainWater(time);
+    glPopMatrix();
+}
+
 // The seed is fixed, so the 25 cones form the same skyline every frame. Unless plainDrawing, a cone
 // whose box lies wholly beyond one clip plane is not drawn, only what drawing it leaves is left; the
 // camera circles inside the ring, so about half of it stands behind.
@@ -113,20 +132,26 @@ static void DrawTerrain(int variant) {
     BindTextureSlot(texBlueCells);
     DrawHorizonGlow(1, 0, 150, 1, 1, 1, 0.5f, 0, 0, time / 100);
 
-    glColor3f(brightness, brightness, brightness);
-    DrawHeightField(0, -8, 0, 0, 26, 1, 1, 0);
-
-    // First pass with generated coordinates under a stretched texture matrix, second pass blended
-    // on top with the grid's own coordinates.
+    // The landscape and the water's first pass hide each other where they cross. Unless plainDrawing
+    // the water goes first, so that the landscape under it fails the depth test before it is textured.
+    // Both are opaque. Far off, where the depth buffer cannot tell them apart, the water drawn second
+    // wins the tie under GL_LEQUAL, so the landscape drawn second takes GL_LESS and loses it; only ties
+    // among the landscape's own faces now go the other way, a few far pixels by a little.
+    if (plainDrawing) {
+        DrawLandscape();
+        DrawOpaqueWater(time);
+    } else {
+        DrawOpaqueWater(time);
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDepthFunc(GL_LESS);
+        DrawLandscape();
+        glDepthFunc(GL_LEQUAL);
+    }
+    // The second pass, blended on top with the grid's own coordinates.
     glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glScalef(0.1f, 0.8f, 0.1f);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_GEN_S);
-    DrawTerrainWater(time);
     glEnable(GL_BLEND);
-    glPopMatrix();
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_S);
     DrawTerrainWater(time);
