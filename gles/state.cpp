@@ -149,30 +149,18 @@ void GlesDisable(unsigned cap) {
 
 // From the layer's own record: a query of the GPU's state would wait for the GPU in a browser.
 unsigned char GlesIsEnabled(unsigned cap) {
-    const Enables& e = layer->on;
-    switch (cap) {
-    case GL_BLEND:
-        return (unsigned char)e.blend;
-    case GL_CULL_FACE:
-        return (unsigned char)e.cullFace;
-    case GL_DEPTH_TEST:
-        return (unsigned char)e.depthTest;
-    case GL_SCISSOR_TEST:
-        return (unsigned char)e.scissorTest;
-    case GL_TEXTURE_2D:
-        return (unsigned char)e.texture2d;
-    case GL_FOG:
-        return (unsigned char)e.fog;
-    case GL_TEXTURE_GEN_S:
-        return (unsigned char)e.genS;
-    case GL_TEXTURE_GEN_T:
-        return (unsigned char)e.genT;
-    case GL_LIGHTING:
-        return (unsigned char)e.lighting;
-    default:
-        RaiseError(GL_INVALID_ENUM);
-        return 0;
-    }
+    static const struct {
+        unsigned cap;
+        int Enables::*on;
+    } switches[] = {{GL_BLEND, &Enables::blend},          {GL_CULL_FACE, &Enables::cullFace},
+                    {GL_DEPTH_TEST, &Enables::depthTest}, {GL_SCISSOR_TEST, &Enables::scissorTest},
+                    {GL_TEXTURE_2D, &Enables::texture2d}, {GL_FOG, &Enables::fog},
+                    {GL_TEXTURE_GEN_S, &Enables::genS},   {GL_TEXTURE_GEN_T, &Enables::genT},
+                    {GL_LIGHTING, &Enables::lighting}};
+    for (const auto& s : switches)
+        if (s.cap == cap) return (unsigned char)(layer->on.*s.on);
+    RaiseError(GL_INVALID_ENUM);
+    return 0;
 }
 
 void GlesShadeModel(unsigned mode) {
