@@ -36,10 +36,11 @@ ConeRing RingAt(const ConeShape& c, float n, float k) {
     ring.remaining = n - k;
     ring.n = n;
     ring.y = c.y + (double)k * c.segmentHeight;
-    ring.offsetX = -std::sin(curl) * c.bend * k / n;
-    ring.offsetZ = -std::cos(curl) * c.bend * k / n;
+    SinCos turn = SinCosRadians(curl);
+    ring.offsetX = -turn.sin * c.bend * k / n;
+    ring.offsetZ = -turn.cos * c.bend * k / n;
     if (c.wavy) {
-        ring.radius = (double)c.radius / n * c.radiusScale * std::sin(curl) * (n - k);
+        ring.radius = (double)c.radius / n * c.radiusScale * turn.sin * (n - k);
         ring.cross = c.radiusScale < 0 ? c.radiusScale / 3.0 : 0.0;
     } else {
         ring.radius = (double)c.radius / n * (n - k);

@@ -22,8 +22,21 @@ struct SinCos {
     double sin, cos;
 };
 
+// Of an angle in radians, worked out together where the C library can: one argument reduction
+// instead of two, the same values bit for bit. Natively the compiler joins the two calls itself; in a
+// browser's WebAssembly the library's sine and cosine are code of ours and dear.
+inline SinCos SinCosRadians(double radians) {
+#ifdef __EMSCRIPTEN__
+    SinCos both;
+    sincos(radians, &both.sin, &both.cos);
+    return both;
+#else
+    return {std::sin(radians), std::cos(radians)};
+#endif
+}
+
 inline SinCos SinCosOf(double degrees) {
-    return {std::sin(Radians(degrees)), std::cos(Radians(degrees))};
+    return SinCosRadians(Radians(degrees));
 }
 
 // The far edges of a turn's slices as the drawing loops reach them (float sums of step from 0, up to

@@ -592,13 +592,11 @@ void DrawHelixBand(float x, float y, float z, float radius, float bandHeight, fl
     if (!(limit > 0) || !StepAdvances(step, limit)) return;
     // All angles here are radians.
     auto edge = [&](double s, double* qx, double* qz, double* top) {
-        double wx = 0, wz = 0;
-        if (wobble != 0) {
-            wx = std::sin(phase + std::fabs(wobble) * s);
-            wz = std::cos(phase + std::fabs(wobble) * s);
-        }
-        *qx = x + radius * std::sin(phase + s) + wx;
-        *qz = z + radius * std::cos(phase + s) + wz;
+        SinCos w = {0, 0};
+        if (wobble != 0) w = SinCosRadians(phase + std::fabs(wobble) * s);
+        SinCos turn = SinCosRadians(phase + s);
+        *qx = x + radius * turn.sin + w.sin;
+        *qz = z + radius * turn.cos + w.cos;
         *top = y + rise * (s - step); // the band sits one step lower than s * rise
     };
     glBegin(GL_QUADS);
