@@ -49,9 +49,19 @@ ConeRing RingAt(const ConeShape& c, float n, float k) {
     return ring;
 }
 
-void RingVertex(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
-    glVertex3f(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX, ring.y,
-               c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ);
+// A ring's point at a slice edge, as the vertex takes it.
+struct RingPoint {
+    float x, y, z;
+};
+
+RingPoint RingPointAt(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
+    return {(float)(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX),
+            (float)ring.y,
+            (float)(c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ)};
+}
+
+void Vertex(const RingPoint& p) {
+    glVertex3f(p.x, p.y, p.z);
 }
 
 void DrawCone(const ConeShape& c, float slices, unsigned segments) {
@@ -71,27 +81,28 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
         double v0 = 2 * (k - 1.0) / n;
         double v1 = 2.0 * k / n;
         float a = 0;
-        double sinA = 0, cosA = 1;
         float b;
         int i = 0;
+        // A quad's far edge is the next one's near edge.
+        RingPoint lowA = RingPointAt(c, low, 0, 1), highA = RingPointAt(c, high, 0, 1);
         do {
             b = a + step;
             SinCos e = SliceEdge(edges, i++, b);
-            double sinB = e.sin, cosB = e.cos;
+            RingPoint lowB = RingPointAt(c, low, e.sin, e.cos), highB = RingPointAt(c, high, e.sin, e.cos);
             // The texture is shifted back one slice and starts one segment below the base.
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;
             glTexCoord2f(u0, v0);
-            RingVertex(c, low, sinA, cosA);
+            Vertex(lowA);
             glTexCoord2f(u1, v0);
-            RingVertex(c, low, sinB, cosB);
+            Vertex(lowB);
             glTexCoord2f(u1, v1);
-            RingVertex(c, high, sinB, cosB);
+            Vertex(highB);
             glTexCoord2f(u0, v1);
-            RingVertex(c, high, sinA, cosA);
+            Vertex(highA);
             a = b;
-            sinA = sinB;
-            cosA = cosB;
+            lowA = lowB;
+            highA = highB;
         } while (b < 360);
     }
     glEnd();
