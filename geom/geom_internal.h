@@ -17,6 +17,23 @@ inline int StepAdvances(float step, float limit) {
 // turned, with a little room for rounding.
 void CubeAround(double x, double y, double z, double reach, double* low, double* high);
 
+// A modelview's 3 x 3 part inverted, which turns eye-space directions into object space, and where the
+// eye stands in object space; inverted is 0 when the part has no inverse (det 0).
+struct ObjectView {
+    int inverted;
+    double det;
+    double inverse[3][3];
+    double eye[3];
+};
+
+ObjectView InvertModelview(const float* modelview);
+
+// 1 for a projection matrix of a plain perspective (as gluPerspective and glFrustum make): the eye at
+// the origin looking down -z, its view not flipped upside down.
+inline int PlainPerspective(const float* p) {
+    return p[3] == 0 && p[7] == 0 && p[11] == -1 && p[15] == 0 && p[0] != 0 && p[5] > 0;
+}
+
 // The sine and cosine of an angle in degrees.
 struct SinCos {
     double sin, cos;

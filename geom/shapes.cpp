@@ -117,21 +117,18 @@ FaceView FindFaceView() {
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     glGetFloatv(GL_MODELVIEW_MATRIX, v);
     // A plain perspective, whose window keeps the turn of what the modelview keeps.
-    if (p[3] != 0 || p[7] != 0 || p[11] != -1 || p[15] != 0 || !(p[0] > 0) || !(p[5] > 0)) return view;
-    double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
-    double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    if (!PlainPerspective(p) || !(p[0] > 0)) return view;
+    ObjectView object = InvertModelview(v);
     // A mirrored modelview turns the faces round: culling then takes away those the eye sees.
-    if (!(det > 0)) return view;
-    const double inverse[3][3] = {{(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det},
-                                  {(f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det},
-                                  {(d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det}};
-    for (int r = 0; r < 3; r++)
-        view.eye[r] = -(inverse[r][0] * v[12] + inverse[r][1] * v[13] + inverse[r][2] * v[14]);
+    if (!(object.det > 0)) return view;
+    for (int r = 0; r < 3; r++) view.eye[r] = object.eye[r];
     // The smallest stretch of the modelview is at least det over the sum of its columns' squares, so
     // this local distance is at least 0.05 in eye space: a face whose plane passes that close to the
     // eye is drawn, as rounding might show it.
-    double columns = a * a + b * b + c * c + d * d + e * e + f * f + g * g + h * h + k * k;
-    view.margin = 0.05 * columns / det;
+    double columns = 0;
+    for (int col = 0; col < 3; col++)
+        for (int r = 0; r < 3; r++) columns += (double)v[col * 4 + r] * v[col * 4 + r];
+    view.margin = 0.05 * columns / object.det;
     view.judged = 1;
     return view;
 }

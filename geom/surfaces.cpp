@@ -144,6 +144,22 @@ void LocalToClip(double* m) {
     }
 }
 
+ObjectView InvertModelview(const float* v) {
+    // Column-major, v[column * 4 + row].
+    double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
+    double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    if (det == 0) return {0, det, {}, {0, 0, 0}};
+    ObjectView o = {1,
+                    det,
+                    {{(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det},
+                     {(f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det},
+                     {(d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det}},
+                    {0, 0, 0}};
+    for (int r = 0; r < 3; r++)
+        o.eye[r] = -(o.inverse[r][0] * v[12] + o.inverse[r][1] * v[13] + o.inverse[r][2] * v[14]);
+    return o;
+}
+
 namespace {
 
 // Draws the runs of cells that may be visible, merging neighbours into one glDrawArrays each.
@@ -191,17 +207,11 @@ int FindHorizonRows(const GLint* view, int height, int* low, int* high) {
     float p[16], v[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     glGetFloatv(GL_MODELVIEW_MATRIX, v);
-    // The inverse of the modelview's 3 x 3 part (column-major, v[column * 4 + row]) turns eye rays into
-    // the glow's own frame.
-    double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
-    double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-    if (p[3] != 0 || p[7] != 0 || p[11] != -1 || p[15] != 0 || p[0] == 0 || !(p[5] > 0) || det == 0) return 0;
-    const double inverse[3][3] = {{(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det},
-                                  {(f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det},
-                                  {(d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det}};
-    double eye[3];
-    for (int r = 0; r < 3; r++)
-        eye[r] = -(inverse[r][0] * v[12] + inverse[r][1] * v[13] + inverse[r][2] * v[14]);
+    // The inverse of the modelview's 3 x 3 part turns eye rays into the glow's own frame.
+    ObjectView object = InvertModelview(v);
+    if (!PlainPerspective(p) || !object.inverted) return 0;
+    const double(&inverse)[3][3] = object.inverse;
+    const double* eye = object.eye;
     // The cones' lowest edge is their rim at y = 0, at most 1,000 units out.
     double out = 1000 - std::sqrt(eye[0] * eye[0] + eye[2] * eye[2]);
     if (!(eye[1] >= 0) || !(out > 0) || eye[1] > std::tan(Radians(2)) * out) return 0;
