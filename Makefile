@@ -132,7 +132,7 @@ web: deps web-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target composer
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTLV_WERROR=$(WERROR) \
 		-DTLV_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix -DTLV_HOST_COMPOSER=$(abspath $(BUILD))/tools/composer/composer \
-		-DTLV_TESTS=OFF -DTLV_BENCH=OFF > /dev/null
+		-DTLV_TESTS=OFF -DTLV_BENCH=ON > /dev/null
 	$(EMSCRIPTEN_ENV) cmake --build build-web --target tolvarin -j$(JOBS)
 
 # What a web host needs, in $(WEB_DIST)/ and $(WEB_DIST).zip: the page, its scripts, the compressed
@@ -148,10 +148,13 @@ test-web: build web-dist
 	python3 tools/test-web.py $(BUILD) build-web --dist $(WEB_DIST)
 
 # What the page's own thread spends on a frame of each scene, and how long the page takes to start,
-# in headless Chromium (BENCH_WEB_FRAMES frames from each scene's moment).
+# in headless Chromium (BENCH_WEB_FRAMES frames from each scene's moment); then the WebAssembly's own
+# work for a frame of every moment, in node with GL calls that do nothing.
 BENCH_WEB_FRAMES ?= 40
 bench-web: build web
 	python3 tools/test-web.py $(BUILD) build-web --bench $(BENCH_WEB_FRAMES)
+	$(EMSCRIPTEN_ENV) cmake --build build-web --target bench_gles_scenes -j$(JOBS)
+	node build-web/bench/bench_gles_scenes.js
 
 # Serves build-web on http://127.0.0.1:$(WEB_PORT)/ with the headers its threads need.
 serve-web: web

@@ -1,11 +1,15 @@
-// What the browser's page thread does for a frame, measured natively: every row's middle (and the
-// moments where a row shows more) drawn through our OpenGL 1.1 layer on OpenGL ES 3.0 at 1024 x 768,
-// the same C++ the page runs as WebAssembly. For each moment, 12 frames a 60th of a second apart: the
-// median CPU time of this thread from the start of the frame to its batch sent (the scene, the layer's
-// transforming and batching, and Mesa's own work on the calls, not the rasterising, which is waited
-// for after the clock stops), the draws and the vertices a frame sends; and the CPU time
-// of the texture build through the layer. Figures are "bench NAME VALUE UNIT" lines. Naming moments on
-// the command line (bench_gles_scenes title credits+5500) measures only those, for a profile of one.
+// What the browser's page thread does for a frame: every row's middle (and the moments where a row
+// shows more) drawn through our OpenGL 1.1 layer at 1024 x 768, the same C++ the page runs as
+// WebAssembly. For each moment, 12 frames a 60th of a second apart: the median time from the start of
+// the frame to its batch sent, the draws and the vertices a frame sends; and the time of the texture
+// build through the layer. Figures are "bench NAME VALUE UNIT" lines. Naming moments on the command line
+// (bench_gles_scenes title credits+5500) measures only those, for a profile of one.
+//
+// Natively (gles_scenes figures) the layer runs on Mesa's OpenGL ES 3.0 and the time is this thread's
+// CPU time: the scene, the layer's transforming and batching, and Mesa's own work on the calls, not the
+// rasterising, which is waited for after the clock stops. The browser build (wasm_scenes figures, run
+// in node by make bench-web) is the page's own WebAssembly on GL calls that do nothing, timed by the
+// clock: its work alone, without the browser's or the rasteriser's.
 #include "base/gl_state.h"
 #include "base/platform.h"
 #include "base/runtime.h"
@@ -20,33 +24,52 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const int frameCount = 12;
 
+#ifdef __EMSCRIPTEN__
+const char* figures = "wasm_scenes";
+
+// Node runs nothing but this thread, and WebAssembly has no CPU clock.
+double ThreadMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+#else
+const char* figures = "gles_scenes";
+
 double ThreadMs() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+#endif
 
 unsigned FixedTicks() {
     return 123456;
 }
 
-// The moment's name as figures give it: the row's, with what follows it for a later moment.
-std::string FigureName(const SceneMoment& moment) {
-    std::string name = moment.name;
-    size_t at = name.find('@');
-    return at == std::string::npos ? name : name.substr(0, at);
+// The moment's name as figures give it: the row's, with what follows it for a later moment, and with
+// the row's first order where rows of one scene share a name (the title's three).
+std::string RowName(const SceneMoment& moment) {
+    return moment.name.substr(0, moment.name.find('@'));
 }
 
-void Measure(const SceneMoment& moment) {
+std::string FigureName(const SceneMoment& moment, const std::vector<SceneMoment>& moments) {
+    std::string row = RowName(moment);
+    if (row == moment.name) return row; // a later moment
+    int sharing = 0;
+    for (const SceneMoment& other : moments) sharing += RowName(other) == row;
+    return sharing > 1 ? moment.name : row;
+}
+
+std::vector<double> DrawFrames(const SceneMoment& moment) {
     std::vector<double> times;
-    int draws = GlesDrawCount();
-    long long vertices = GlesVertexCount();
     SetRandState(1);
     sectionOrder = SectionFirstOrder(moment.order);
     sectionStartTime = moment.sectionStart;
@@ -61,11 +84,17 @@ void Measure(const SceneMoment& moment) {
         GlesReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel); // waits for the rasteriser
     }
     std::sort(times.begin(), times.end());
-    std::string name = FigureName(moment);
-    std::printf("bench gles_scenes.%s_cpu %.2f ms\n", name.c_str(), times[frameCount / 2]);
-    std::printf("bench gles_scenes.%s_draws %d draws\n", name.c_str(),
+    return times;
+}
+
+void Measure(const SceneMoment& moment, const std::string& name) {
+    int draws = GlesDrawCount();
+    long long vertices = GlesVertexCount();
+    std::vector<double> times = DrawFrames(moment);
+    std::printf("bench %s.%s_cpu %.2f ms\n", figures, name.c_str(), times[frameCount / 2]);
+    std::printf("bench %s.%s_draws %d draws\n", figures, name.c_str(),
                 (GlesDrawCount() - draws) / frameCount);
-    std::printf("bench gles_scenes.%s_vertices %lld vertices\n", name.c_str(),
+    std::printf("bench %s.%s_vertices %lld vertices\n", figures, name.c_str(),
                 (GlesVertexCount() - vertices) / frameCount);
 }
 
@@ -87,12 +116,19 @@ int main(int argc, char** argv) {
     double start = ThreadMs();
     GenerateTextures();
     GlesFlushBatch();
-    std::printf("bench gles_scenes.textures_cpu %.0f ms\n", ThreadMs() - start);
+    std::printf("bench %s.textures_cpu %.0f ms\n", figures, ThreadMs() - start);
+    std::vector<std::pair<SceneMoment, std::string>> wanted;
     for (const SceneMoment& moment : moments) {
-        int wanted = argc == 1;
-        for (int i = 1; i < argc; i++) wanted |= FigureName(moment) == argv[i];
-        if (wanted) Measure(moment);
+        std::string name = FigureName(moment, moments);
+        int named = argc == 1;
+        for (int i = 1; i < argc; i++) named |= name == argv[i] || RowName(moment) == argv[i];
+        if (named) wanted.push_back({moment, name});
     }
+    // Every moment is drawn once before any is timed: a page runs for minutes, and by then V8 has
+    // compiled the WebAssembly it runs most with its optimising compiler, as it has not yet in its
+    // first frames; natively the caches and Mesa's shaders are warm as in a live run.
+    for (const auto& [moment, name] : wanted) DrawFrames(moment);
+    for (const auto& [moment, name] : wanted) Measure(moment, name);
     CloseEsContext();
     return 0;
 }
