@@ -64,6 +64,9 @@ void Vertex(const RingPoint& p) {
     glVertex3f(p.x, p.y, p.z);
 }
 
+// Unless plainDrawing, a quad that culling would take away is not drawn, only its texture coordinate
+// left: about half of a cone faces away from the eye, and those quads would cost their vertices' work
+// for no pixel.
 void DrawCone(const ConeShape& c, float slices, unsigned segments) {
     float n = (float)segments;
     float step = 360 / slices;
@@ -72,6 +75,7 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
     if (segments == 0 || segments > 16777216u || !StepAdvances(step, 360)) return;
     SliceEdges edges;
     FindSliceEdges(step, &edges);
+    const FaceView view = FindFaceView();
     glBegin(GL_QUADS);
     // A ring's top is the next one's base.
     ConeRing high = RingAt(c, n, 0);
@@ -92,14 +96,22 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
             // The texture is shifted back one slice and starts one segment below the base.
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;
-            glTexCoord2f(u0, v0);
-            Vertex(lowA);
-            glTexCoord2f(u1, v0);
-            Vertex(lowB);
-            glTexCoord2f(u1, v1);
-            Vertex(highB);
-            glTexCoord2f(u0, v1);
-            Vertex(highA);
+            const float corners[4][3] = {{lowA.x, lowA.y, lowA.z},
+                                         {lowB.x, lowB.y, lowB.z},
+                                         {highB.x, highB.y, highB.z},
+                                         {highA.x, highA.y, highA.z}};
+            if (QuadFacesAway(view, corners[0], corners[1], corners[2], corners[3])) {
+                glTexCoord2f(u0, v1); // what the quad's last corner leaves
+            } else {
+                glTexCoord2f(u0, v0);
+                Vertex(lowA);
+                glTexCoord2f(u1, v0);
+                Vertex(lowB);
+                glTexCoord2f(u1, v1);
+                Vertex(highB);
+                glTexCoord2f(u0, v1);
+                Vertex(highA);
+            }
             a = b;
             lowA = lowB;
             highA = highB;

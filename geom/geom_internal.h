@@ -111,6 +111,31 @@ FaceView FindFaceView();
 // the view is not judged or the eye is not clearly outside the box.
 int SeenBoxFaces(const FaceView& view, float x, float y, float z, float sizeX, float sizeY, float sizeZ);
 
+// The eye lies behind a triangle's plane (seen from the side its corners wind clockwise on the screen)
+// and farther from it than the margin.
+inline int TriangleFacesAway(const FaceView& view, const float* a, const float* b, const float* c) {
+    double u[3], w[3], e[3];
+    for (int r = 0; r < 3; r++) {
+        u[r] = (double)b[r] - a[r];
+        w[r] = (double)c[r] - a[r];
+        e[r] = view.eye[r] - a[r];
+    }
+    const double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                              u[0] * w[1] - u[1] * w[0]};
+    double side = normal[0] * e[0] + normal[1] * e[1] + normal[2] * e[2];
+    double length = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+    return side < 0 && side * side > view.margin * view.margin * length;
+}
+
+// 1 when the view is judged and a quad (its corners x, y, z in drawing order) faces away from the eye
+// by more than the margin whichever diagonal splits it into triangles: culling takes both away.
+inline int QuadFacesAway(const FaceView& view, const float* a, const float* b, const float* c,
+                         const float* d) {
+    // Split along 0-2 the quad is (a, b, c) and (c, d, a); along 1-3, (b, c, d) and (d, a, b).
+    return view.judged && TriangleFacesAway(view, a, b, c) && TriangleFacesAway(view, c, d, a) &&
+           TriangleFacesAway(view, b, c, d) && TriangleFacesAway(view, d, a, b);
+}
+
 // Flat shading for pieces of one colour each: returns the shade model to hand back to EndFlatColour.
 //
 // A colour set between two draws reaches llvmpipe's fragment shader as a constant, and every change

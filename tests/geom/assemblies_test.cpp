@@ -314,16 +314,6 @@ TEST_F(GeomTest, AssembliesLeaveMatricesBalanced) {
     }
 }
 
-// Reads the viewport after drawing draw() over a cleared frame.
-std::vector<unsigned char> RenderWall(const std::function<void()>& draw) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw();
-    glFinish();
-    std::vector<unsigned char> pixels(320 * 240 * 4);
-    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 // A wall as drawn with each brick's grey set between the boxes and smooth shading, the way the wall
 // was first written: mode 0 of the broken wall when broken, else the whole wall with its backing.
 void DrawReferenceWall(float x, float y, float z, float rotY, float columns, float rows, int seed,
@@ -377,8 +367,8 @@ TEST_F(GeomTest, BrickWallsLookAsWithGreysSetBetweenBoxes) {
         glRotatef(-35, 0, 1, 0);
         glTranslatef(-4, -6, -24);
         std::vector<unsigned char> expected =
-            RenderWall([&] { DrawReferenceWall(0, 5, -5, 20, 9, 8, 13, broken); });
-        std::vector<unsigned char> actual = RenderWall([&] {
+            DrawnPicture([&] { DrawReferenceWall(0, 5, -5, 20, 9, 8, 13, broken); });
+        std::vector<unsigned char> actual = DrawnPicture([&] {
             if (broken)
                 DrawBrokenBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13, 0, 0);
             else
@@ -443,7 +433,7 @@ TEST_F(GeomTest, BrickWallsLeaveOutOnlyTheFacesCullingTakesAway) {
             glRotatef(v.turnY, 0, 1, 0);
             glTranslatef(v.x, v.y, v.z);
             StartGlRecord();
-            pictures[k] = RenderWall([] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
+            pictures[k] = DrawnPicture([] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
             StopGlRecord();
             vertices[k] = RecordedCount(GL_QUADS);
         }

@@ -95,8 +95,19 @@ int RandCallsBetween(unsigned before, unsigned after) {
     return -1;
 }
 
+static const int contextWidth = 320, contextHeight = 240;
+
+std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    glFinish();
+    std::vector<unsigned char> pixels((size_t)contextWidth * contextHeight * 4);
+    glReadPixels(0, 0, contextWidth, contextHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 void GeomTest::SetUpTestSuite() {
-    static int opened = OpenTestGlContext(320, 240);
+    static int opened = OpenTestGlContext(contextWidth, contextHeight);
     ASSERT_TRUE(opened);
 }
 

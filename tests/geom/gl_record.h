@@ -3,6 +3,7 @@
 // to the real OpenGL so the context's state stays true.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ int RecordedCount(unsigned mode);
 int RecordedCalls(RecordedCallKind kind);
 // Number of Rand() calls that lead from one generator state to another (-1 if none within 100000).
 int RandCallsBetween(unsigned before, unsigned after);
+
+// The context's pixels (RGBA, bottom row first) after draw() over a cleared frame.
+std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw);
 
 // Fixture: one hidden GL context for the whole test executable, identity matrices before each test.
 class GeomTest : public ::testing::Test {
