@@ -61,13 +61,23 @@ struct SphereShape {
     float texU, texV;
 };
 
-void SphereVertex(const SphereShape& s, SinCos lambda, SinCos phi, float bump, double texS, double texT) {
-    glTexCoord2f(texS, texT);
-    glVertex3f(lambda.sin * phi.cos * bump * s.radiusX, phi.sin * s.radiusY,
-               lambda.cos * phi.cos * bump * s.radiusZ);
+struct SpherePoint {
+    float at[3];
+};
+
+SpherePoint PointAt(const SphereShape& s, SinCos lambda, SinCos phi, float bump) {
+    return {{(float)(lambda.sin * phi.cos * bump * s.radiusX), (float)(phi.sin * s.radiusY),
+             (float)(lambda.cos * phi.cos * bump * s.radiusZ)}};
 }
 
-// The shared body of DrawSphere and DrawBandedSphere; colour is null for the plain sphere.
+void SphereVertex(const SpherePoint& p, double texS, double texT) {
+    glTexCoord2f(texS, texT);
+    glVertex3f(p.at[0], p.at[1], p.at[2]);
+}
+
+// The shared body of DrawSphere and DrawBandedSphere; colour is null for the plain sphere. Unless
+// plainDrawing, a quad that culling would take away is not drawn, only the colour and texture
+// coordinate it leaves set: from outside, about half a sphere faces away from the eye.
 void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float rotZ,
                        const SphereShape& shape, float slices, float stacks, float bumpiness,
                        const float* colour) {
@@ -86,6 +96,7 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
     glRotatef(rotX, 1, 0, 0);
     glRotatef(rotY, 0, 1, 0);
     glRotatef(rotZ, 0, 0, 1);
+    const FaceView view = FindFaceView();
     glBegin(GL_QUADS);
     float phi = 90;
     float phi2;
@@ -113,12 +124,21 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
             int gi2 = ClampIndex((double)lambda / lonStep + 1);
             double s1 = (double)lambda * shape.texU / 360;
             double s2 = (double)lambda2 * shape.texU / 360;
-            if (colour) glColor3f(colour[0] * band2, colour[1] * band2, colour[2] * band2);
-            SphereVertex(shape, l1, p2, table.factor[gi][gj2], s1, t2);
-            SphereVertex(shape, l2, p2, table.factor[gi2][gj2], s2, t2);
-            if (colour) glColor3f(colour[0] * band1, colour[1] * band1, colour[2] * band1);
-            SphereVertex(shape, l2, p1, table.factor[gi2][gj], s2, t1);
-            SphereVertex(shape, l1, p1, table.factor[gi][gj], s1, t1);
+            const SpherePoint corners[4] = {
+                PointAt(shape, l1, p2, table.factor[gi][gj2]), PointAt(shape, l2, p2, table.factor[gi2][gj2]),
+                PointAt(shape, l2, p1, table.factor[gi2][gj]), PointAt(shape, l1, p1, table.factor[gi][gj])};
+            if (QuadFacesAway(view, corners[0].at, corners[1].at, corners[2].at, corners[3].at)) {
+                // Left out: only what its last corner leaves.
+                if (colour) glColor3f(colour[0] * band1, colour[1] * band1, colour[2] * band1);
+                glTexCoord2f(s1, t1);
+            } else {
+                if (colour) glColor3f(colour[0] * band2, colour[1] * band2, colour[2] * band2);
+                SphereVertex(corners[0], s1, t2);
+                SphereVertex(corners[1], s2, t2);
+                if (colour) glColor3f(colour[0] * band1, colour[1] * band1, colour[2] * band1);
+                SphereVertex(corners[2], s2, t1);
+                SphereVertex(corners[3], s1, t1);
+            }
             lambda = lambda2;
             l1 = l2;
         } while (lambda2 < 360);

@@ -1,10 +1,7 @@
 #include <GL/gl.h>
-#include <GL/glu.h>
-#include <iterator>
 #include <cmath>
 #include <functional>
 
-#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
@@ -232,75 +229,6 @@ TEST_F(GeomTest, ConeBoxesHoldWhatIsDrawnAndSkipsLeaveWhatDrawingLeaves) {
     }
     textureTable[4] = 0;
     glDeleteTextures(1, &name);
-}
-
-// Unless drawing plainly, a cone drawn while culling leaves out the quads culling would take away, and
-// no others: the picture is the same to the byte as the plain one, and the texture coordinate left
-// behind too, seen from beside, from above the tip, close up, and mirrored (where culling
-// takes away the other side, so all are drawn). The wavy cone turns inside out, so that its quads fold.
-// Without culling every quad is drawn.
-TEST_F(GeomTest, ConesLeaveOutOnlyTheQuadsCullingTakesAway) {
-    struct View {
-        const char* name;
-        float turnX, x, y, z, mirror;
-        int fewer; // 1 when quads must be left out
-    };
-    const View views[] = {
-        {"from beside", 10, 0.5f, -2, -9, 1, 1},
-        {"from above the tip", 70, 0, -12, 0, 1, 1},
-        {"close up", 0, 0.2f, -1.5f, -2.2f, 1, 1},
-        {"mirrored", 10, 0.5f, -2, -9, -1, 0},
-    };
-    const std::function<void()> cones[] = {
-        [] { DrawCurlingCone(0, 0, 0, 1.5f, 7, 9, 0.5f, 1.2f, 0.3f); },
-        [] { DrawWavyCone(0, 0, 0, 1.4f, 9, 10, 0.45f, 0.6f, 2, -1.3f); },
-    };
-    glMatrixMode(GL_PROJECTION);
-    gluPerspective(60, 4.0 / 3, 0.01, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
-    for (const View& v : views) {
-        for (size_t c = 0; c < std::size(cones); c++) {
-            // Drawn plainly and not, while culling; and not plainly without culling.
-            std::vector<unsigned char> pictures[3];
-            float leftCoord[3][4];
-            int vertices[3];
-            for (int k = 0; k < 3; k++) {
-                plainDrawing = k == 0;
-                if (k < 2)
-                    glEnable(GL_CULL_FACE);
-                else
-                    glDisable(GL_CULL_FACE);
-                glLoadIdentity();
-                glScalef(1, v.mirror, 1);
-                glRotatef(v.turnX, 1, 0, 0);
-                glTranslatef(v.x, v.y, v.z);
-                glTexCoord2f(-5, -5);
-                StartGlRecord();
-                pictures[k] = DrawnPicture([&] {
-                    glColor3f(0.2f, 0.8f, 0.5f);
-                    cones[c]();
-                });
-                StopGlRecord();
-                vertices[k] = RecordedCount(GL_QUADS);
-                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, leftCoord[k]);
-            }
-            plainDrawing = 0;
-            SCOPED_TRACE(::testing::Message() << v.name << ", cone " << c);
-            long lit = 0;
-            for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i + 1] != 0;
-            EXPECT_GT(lit, 1000) << "the cone should be in view";
-            EXPECT_TRUE(pictures[0] == pictures[1]);
-            EXPECT_EQ(leftCoord[1][0], leftCoord[0][0]);
-            EXPECT_EQ(leftCoord[1][1], leftCoord[0][1]);
-            if (v.fewer)
-                EXPECT_LT(vertices[1], vertices[2] * 9 / 10);
-            else
-                EXPECT_EQ(vertices[1], vertices[2]);
-        }
-    }
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(GeomTest, WheelArmsAtAnimTimeZero) {

@@ -1,7 +1,10 @@
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
@@ -252,6 +255,80 @@ TEST_F(GeomTest, ShapesLeaveMatricesAndBeginsBalanced) {
         EXPECT_EQ(glRecord.openBegins, 0);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
+}
+
+// Unless drawing plainly, a cone or sphere drawn while culling leaves out the quads culling would take
+// away, and no others: the picture is the same to the byte as the plain one, and the colour and texture
+// coordinate left behind too, seen from beside, from above, close up, and mirrored (where culling takes
+// away the other side, so all are drawn). The wavy cone turns inside out, so that its quads fold; the
+// bumpy sphere's are not flat either. Without culling every quad is drawn.
+TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
+    struct View {
+        const char* name;
+        float turnX, x, y, z, mirror;
+        int fewer; // 1 when quads must be left out
+    };
+    const View views[] = {
+        {"from beside", 10, 0.5f, -2, -9, 1, 1},
+        {"from above", 70, 0, -12, 0, 1, 1},
+        {"close up", 0, 0.2f, -1.5f, -2.2f, 1, 1},
+        {"mirrored", 10, 0.5f, -2, -9, -1, 0},
+    };
+    const std::function<void()> shapes[] = {
+        [] { DrawCurlingCone(0, 0, 0, 1.5f, 7, 9, 0.5f, 1.2f, 0.3f); },
+        [] { DrawWavyCone(0, 0, 0, 1.4f, 9, 10, 0.45f, 0.6f, 2, -1.3f); },
+        [] { DrawSphere(0, 2, 0, 10, 20, 0, 1.5f, 1.3f, 1.5f, 16, 12, 1, 1, 0.3f); },
+        [] { DrawBandedSphere(0, 2, 0, 0, 30, 0, 1.6f, 1.6f, 1.2f, 20, 14, 2, 1, 0, 0.3f, 0.9f, 0.6f); },
+    };
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60, 4.0 / 3, 0.01, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    for (const View& v : views) {
+        for (size_t s = 0; s < std::size(shapes); s++) {
+            // Drawn plainly and not, while culling; and not plainly without culling.
+            std::vector<unsigned char> pictures[3];
+            float leftCoord[3][4], leftColour[3][4];
+            int vertices[3];
+            for (int k = 0; k < 3; k++) {
+                plainDrawing = k == 0;
+                if (k < 2)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+                glLoadIdentity();
+                glScalef(1, v.mirror, 1);
+                glRotatef(v.turnX, 1, 0, 0);
+                glTranslatef(v.x, v.y, v.z);
+                glTexCoord2f(-5, -5);
+                StartGlRecord();
+                pictures[k] = DrawnPicture([&] {
+                    Srand(5); // the bumps are random
+                    glColor3f(0.2f, 0.8f, 0.5f);
+                    shapes[s]();
+                });
+                StopGlRecord();
+                vertices[k] = RecordedCount(GL_QUADS);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, leftCoord[k]);
+                glGetFloatv(GL_CURRENT_COLOR, leftColour[k]);
+            }
+            plainDrawing = 0;
+            SCOPED_TRACE(::testing::Message() << v.name << ", shape " << s);
+            long lit = 0;
+            for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i + 1] != 0;
+            EXPECT_GT(lit, 1000) << "the shape should be in view";
+            EXPECT_TRUE(pictures[0] == pictures[1]);
+            EXPECT_EQ(leftCoord[1][0], leftCoord[0][0]);
+            EXPECT_EQ(leftCoord[1][1], leftCoord[0][1]);
+            for (int c = 0; c < 3; c++) EXPECT_EQ(leftColour[1][c], leftColour[0][c]);
+            if (v.fewer)
+                EXPECT_LT(vertices[1], vertices[2] * 9 / 10);
+            else
+                EXPECT_EQ(vertices[1], vertices[2]);
+        }
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 } // namespace
