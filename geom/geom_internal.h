@@ -93,12 +93,13 @@ enum BoxFace {
 void DrawBoxFaces(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float texU, float texV,
                   const float* colour, int faceMask);
 
-// Where the eye stands in the current object space, for leaving out the faces of closed boxes that
-// it sees from behind while culling takes them away anyway: they would light no pixel, but cost their
-// vertices. Only culling says so: the depth test does not hide them, since at a distance it cannot
-// tell a box's far faces from its near ones. judged is 0 where the faces are not known to be culled:
-// under plainDrawing, without culling, with a mirrored modelview, or with a projection other than a
-// plain perspective. margin is a local distance that keeps the judgement clear of faces seen edge on.
+// Where the eye stands in the current object space, for leaving out the faces of closed boxes and the
+// quads of cones and spheres that it sees from behind while culling takes them away anyway: they would
+// light no pixel, but cost their vertices. Only culling says so: the depth test does not hide them,
+// since at a distance it cannot tell a box's far faces from its near ones. judged is 0 where the faces are
+// not known to be culled: under plainDrawing, without culling, with a mirrored modelview, or with a
+// projection other than a plain perspective. margin is a local distance that keeps the judgement clear of
+// faces seen edge on.
 struct FaceView {
     int judged;
     double eye[3];
