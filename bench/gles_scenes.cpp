@@ -33,22 +33,18 @@ const int frameCount = 12;
 
 #ifdef __EMSCRIPTEN__
 const char* figures = "wasm_scenes";
-
 // Node runs nothing but this thread, and WebAssembly has no CPU clock.
-double ThreadMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+const clockid_t threadClock = CLOCK_MONOTONIC;
 #else
 const char* figures = "gles_scenes";
+const clockid_t threadClock = CLOCK_THREAD_CPUTIME_ID;
+#endif
 
 double ThreadMs() {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(threadClock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-#endif
 
 unsigned FixedTicks() {
     return 123456;

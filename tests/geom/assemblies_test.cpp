@@ -419,32 +419,19 @@ TEST_F(GeomTest, BrickWallsLeaveOutOnlyTheFacesCullingTakesAway) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     for (const View& v : views) {
-        // Drawn plainly and not, while culling; and not plainly without culling.
-        std::vector<unsigned char> pictures[3];
-        int vertices[3];
-        for (int k = 0; k < 3; k++) {
-            plainDrawing = k == 0;
-            if (k < 2)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
-            glLoadIdentity();
-            glScalef(1, v.mirror, 1);
-            glRotatef(v.turnY, 0, 1, 0);
-            glTranslatef(v.x, v.y, v.z);
-            StartGlRecord();
-            pictures[k] = DrawnPicture([] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
-            StopGlRecord();
-            vertices[k] = RecordedCount(GL_QUADS);
-        }
-        plainDrawing = 0;
-        EXPECT_TRUE(pictures[0] == pictures[1]) << v.name;
+        std::vector<CullingDrawing> d = DrawForCulling(
+            [&] {
+                glScalef(1, v.mirror, 1);
+                glRotatef(v.turnY, 0, 1, 0);
+                glTranslatef(v.x, v.y, v.z);
+            },
+            [] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
+        EXPECT_TRUE(d[plainCulled].picture == d[fastCulled].picture) << v.name;
         if (v.fewer)
-            EXPECT_LT(vertices[1], vertices[2] * 3 / 4) << v.name;
+            EXPECT_LT(d[fastCulled].quadVertices, d[fastUnculled].quadVertices * 3 / 4) << v.name;
         else
-            EXPECT_EQ(vertices[1], vertices[2]) << v.name;
+            EXPECT_EQ(d[fastCulled].quadVertices, d[fastUnculled].quadVertices) << v.name;
     }
-    glDisable(GL_CULL_FACE);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <dlfcn.h>
 
+#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "tests/support/gl_test.h"
 
@@ -104,6 +105,30 @@ std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw) {
     std::vector<unsigned char> pixels((size_t)contextWidth * contextHeight * 4);
     glReadPixels(0, 0, contextWidth, contextHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+std::vector<CullingDrawing> DrawForCulling(const std::function<void()>& placeEye,
+                                           const std::function<void()>& draw) {
+    std::vector<CullingDrawing> ways(3);
+    for (int way : {plainCulled, fastCulled, fastUnculled}) {
+        CullingDrawing& d = ways[way];
+        plainDrawing = way == plainCulled;
+        if (way == fastUnculled)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glLoadIdentity();
+        placeEye();
+        StartGlRecord();
+        d.picture = DrawnPicture(draw);
+        StopGlRecord();
+        d.quadVertices = RecordedCount(GL_QUADS);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, d.texCoord);
+        glGetFloatv(GL_CURRENT_COLOR, d.colour);
+    }
+    plainDrawing = 0;
+    glDisable(GL_CULL_FACE);
+    return ways;
 }
 
 void GeomTest::SetUpTestSuite() {

@@ -64,6 +64,19 @@ int RandCallsBetween(unsigned before, unsigned after);
 // The context's pixels (RGBA, bottom row first) after draw() over a cleared frame.
 std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw);
 
+// One drawing three ways, each after placeEye sets the modelview: plainly and not while culling, and not
+// plainly without culling; what faces are left out for culling is judged by these. Each way gives the
+// picture, the quads' vertices sent and the texture coordinate and colour it leaves. plainDrawing is 0
+// afterwards and culling off.
+struct CullingDrawing {
+    std::vector<unsigned char> picture;
+    int quadVertices;
+    float texCoord[4], colour[4];
+};
+enum CullingWay { plainCulled, fastCulled, fastUnculled };
+std::vector<CullingDrawing> DrawForCulling(const std::function<void()>& placeEye,
+                                           const std::function<void()>& draw);
+
 // Fixture: one hidden GL context for the whole test executable, identity matrices before each test.
 class GeomTest : public ::testing::Test {
   protected:

@@ -4,7 +4,6 @@
 #include <functional>
 #include <iterator>
 
-#include "base/gl_state.h"
 #include "base/runtime.h"
 #include "geom/geom.h"
 #include "tests/geom/gl_record.h"
@@ -286,48 +285,32 @@ TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
     glEnable(GL_DEPTH_TEST);
     for (const View& v : views) {
         for (size_t s = 0; s < std::size(shapes); s++) {
-            // Drawn plainly and not, while culling; and not plainly without culling.
-            std::vector<unsigned char> pictures[3];
-            float leftCoord[3][4], leftColour[3][4];
-            int vertices[3];
-            for (int k = 0; k < 3; k++) {
-                plainDrawing = k == 0;
-                if (k < 2)
-                    glEnable(GL_CULL_FACE);
-                else
-                    glDisable(GL_CULL_FACE);
-                glLoadIdentity();
-                glScalef(1, v.mirror, 1);
-                glRotatef(v.turnX, 1, 0, 0);
-                glTranslatef(v.x, v.y, v.z);
-                glTexCoord2f(-5, -5);
-                StartGlRecord();
-                pictures[k] = DrawnPicture([&] {
+            std::vector<CullingDrawing> d = DrawForCulling(
+                [&] {
+                    glScalef(1, v.mirror, 1);
+                    glRotatef(v.turnX, 1, 0, 0);
+                    glTranslatef(v.x, v.y, v.z);
+                    glTexCoord2f(-5, -5);
+                },
+                [&] {
                     Srand(5); // the bumps are random
                     glColor3f(0.2f, 0.8f, 0.5f);
                     shapes[s]();
                 });
-                StopGlRecord();
-                vertices[k] = RecordedCount(GL_QUADS);
-                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, leftCoord[k]);
-                glGetFloatv(GL_CURRENT_COLOR, leftColour[k]);
-            }
-            plainDrawing = 0;
             SCOPED_TRACE(::testing::Message() << v.name << ", shape " << s);
+            const CullingDrawing &plain = d[plainCulled], &fast = d[fastCulled];
             long lit = 0;
-            for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i + 1] != 0;
+            for (size_t i = 0; i < plain.picture.size(); i += 4) lit += plain.picture[i + 1] != 0;
             EXPECT_GT(lit, 1000) << "the shape should be in view";
-            EXPECT_TRUE(pictures[0] == pictures[1]);
-            EXPECT_EQ(leftCoord[1][0], leftCoord[0][0]);
-            EXPECT_EQ(leftCoord[1][1], leftCoord[0][1]);
-            for (int c = 0; c < 3; c++) EXPECT_EQ(leftColour[1][c], leftColour[0][c]);
+            EXPECT_TRUE(plain.picture == fast.picture);
+            for (int c = 0; c < 2; c++) EXPECT_EQ(fast.texCoord[c], plain.texCoord[c]);
+            for (int c = 0; c < 3; c++) EXPECT_EQ(fast.colour[c], plain.colour[c]);
             if (v.fewer)
-                EXPECT_LT(vertices[1], vertices[2] * 9 / 10);
+                EXPECT_LT(fast.quadVertices, d[fastUnculled].quadVertices * 9 / 10);
             else
-                EXPECT_EQ(vertices[1], vertices[2]);
+                EXPECT_EQ(fast.quadVertices, d[fastUnculled].quadVertices);
         }
     }
-    glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
 }
 
