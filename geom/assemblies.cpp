@@ -260,12 +260,13 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
     glPopMatrix();
 }
 
-// One piece of a trunk: drawn, or with a box given, only taken into it. The frustum's rings are
-// horizontal circles around its two ends.
-static void TrunkPiece(double* low, double* high, float x1, float y1, float z1, float x2, float y2, float z2,
-                       float r1, float r2, unsigned char slices, unsigned char texMode) {
+// One piece of a trunk: drawn as seen from the view, or with a box given, only taken into it. The
+// frustum's rings are horizontal circles around its two ends.
+static void TrunkPiece(const FaceView& view, double* low, double* high, float x1, float y1, float z1,
+                       float x2, float y2, float z2, float r1, float r2, unsigned char slices,
+                       unsigned char texMode) {
     if (!low) {
-        DrawFrustum(x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode);
+        DrawFrustumSeen(view, x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode);
         return;
     }
     const float ends[2][4] = {{x1, y1, z1, std::fabs(r1)}, {x2, y2, z2, std::fabs(r2)}};
@@ -279,11 +280,13 @@ static void TrunkPiece(double* low, double* high, float x1, float y1, float z1, 
 }
 
 // The trunk drawn, or with low and high given, the box that holds it, found without drawing; either
-// way the generator is left where drawing leaves it.
+// way the generator is left where drawing leaves it. Unless plainDrawing, the pieces' quads that
+// culling would take away are not drawn.
 static void WalkBranchedTrunk(float x, float y, float z, float jitter, float segments, int seed,
                               unsigned char texMode, float segmentHeight, float baseRadius, int branchMode,
                               double* low, double* high) {
     Srand(seed);
+    const FaceView view = low ? FaceView{0, {0, 0, 0}, 0} : FindFaceView();
     float X[trunkSegmentLimit], Z[trunkSegmentLimit];
     int m = (int)(2.0 * jitter * 1000);
     // The walk holds 100 offsets; more segments are drawn as 100.
@@ -296,7 +299,7 @@ static void WalkBranchedTrunk(float x, float y, float z, float jitter, float seg
     for (float G = 0; G < count - 1; G++) {
         int g = (int)G;
         double rem = (double)segments - G;
-        TrunkPiece(low, high, x + X[g], y + G * (double)segmentHeight, z + Z[g], x + X[g + 1],
+        TrunkPiece(view, low, high, x + X[g], y + G * (double)segmentHeight, z + Z[g], x + X[g + 1],
                    y + (G + 1.0) * segmentHeight, z + Z[g + 1], baseRadius * rem / segments,
                    baseRadius * (rem - 1) / segments, 8, texMode);
         if (G > segments / 3.0 && (branchMode == 0 || branchMode == 1)) {
@@ -310,11 +313,11 @@ static void WalkBranchedTrunk(float x, float y, float z, float jitter, float seg
             double tipZ = z + Z[g + 1] + r1 / 1000.0 - 0.5 * rem;
             if (branchMode == 0) {
                 double tipY = y + segmentHeight * (G + 0.25 + r2 % 3000 / 1000.0 + 6 * rem / segments);
-                TrunkPiece(low, high, baseX, baseY, baseZ, tipX, tipY, tipZ,
+                TrunkPiece(view, low, high, baseX, baseY, baseZ, tipX, tipY, tipZ,
                            0.75 * baseRadius * rem / segments, 0, 4, texMode);
             } else {
                 double tipY = y + segmentHeight * (0.2 * G + r2 % 3000 / 1000.0);
-                TrunkPiece(low, high, baseX, baseY, baseZ, tipX, tipY, tipZ, 0.5 * rem / segments, 0, 8,
+                TrunkPiece(view, low, high, baseX, baseY, baseZ, tipX, tipY, tipZ, 0.5 * rem / segments, 0, 8,
                            texMode);
             }
         }

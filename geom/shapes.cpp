@@ -229,6 +229,12 @@ void DrawCylinder(float x, float y, float z, float radius, float slices, unsigne
 
 void DrawFrustum(float x1, float y1, float z1, float x2, float y2, float z2, float r1, float r2,
                  unsigned char slices, unsigned char texMode) {
+    const FaceView allQuads = {0, {0, 0, 0}, 0};
+    DrawFrustumSeen(allQuads, x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode);
+}
+
+void DrawFrustumSeen(const FaceView& view, float x1, float y1, float z1, float x2, float y2, float z2,
+                     float r1, float r2, unsigned char slices, unsigned char texMode) {
     if (slices == 0 || texMode > 2) return; // no slices would divide by zero; other modes draw nothing
     float step = 360 / slices;
     glBegin(GL_QUADS);
@@ -242,7 +248,17 @@ void DrawFrustum(float x1, float y1, float z1, float x2, float y2, float z2, flo
         CirclePoint c1b = OnCircle(x1, y1, z1, r1, sinB, cosB);
         CirclePoint c2b = OnCircle(x2, y2, z2, r2, sinB, cosB);
         CirclePoint c2a = OnCircle(x2, y2, z2, r2, sinA, cosA);
-        if (texMode == 0) {
+        const float corners[4][3] = {{(float)c1a.x, (float)c1a.y, (float)c1a.z},
+                                     {(float)c1b.x, (float)c1b.y, (float)c1b.z},
+                                     {(float)c2b.x, (float)c2b.y, (float)c2b.z},
+                                     {(float)c2a.x, (float)c2a.y, (float)c2a.z}};
+        if (QuadFacesAway(view, corners[0], corners[1], corners[2], corners[3])) {
+            // Left out: only the texture coordinate its last corner leaves.
+            if (texMode == 0)
+                glTexCoord2f(2.0 * b / 360, 0);
+            else
+                glTexCoord2f(c2a.x, texMode == 1 ? 0 : c2a.y);
+        } else if (texMode == 0) {
             glTexCoord2f(2.0 * a / 360, 0);
             Vertex(c1a);
             glTexCoord2f(2.0 * a / 360, 1);

@@ -256,11 +256,11 @@ TEST_F(GeomTest, ShapesLeaveMatricesAndBeginsBalanced) {
     }
 }
 
-// Unless drawing plainly, a cone or sphere drawn while culling leaves out the quads culling would take
-// away, and no others: the picture is the same to the byte as the plain one, and the colour and texture
-// coordinate left behind too, seen from beside, from above, close up, and mirrored (where culling takes
-// away the other side, so all are drawn). The wavy cone turns inside out, so that its quads fold; the
-// bumpy sphere's are not flat either. Without culling every quad is drawn.
+// Unless drawing plainly, a cone, sphere or trunk drawn while culling leaves out the quads culling would
+// take away, and no others: the picture is the same to the byte as the plain one, and the colour and
+// texture coordinate left behind too, seen from beside, from above, close up, and mirrored (where
+// culling takes away the other side, so all are drawn). The wavy cone turns inside out, so that its
+// quads fold; the bumpy sphere's are not flat either. Without culling every quad is drawn.
 TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
     struct View {
         const char* name;
@@ -278,6 +278,7 @@ TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
         [] { DrawWavyCone(0, 0, 0, 1.4f, 9, 10, 0.45f, 0.6f, 2, -1.3f); },
         [] { DrawSphere(0, 2, 0, 10, 20, 0, 1.5f, 1.3f, 1.5f, 16, 12, 1, 1, 0.3f); },
         [] { DrawBandedSphere(0, 2, 0, 0, 30, 0, 1.6f, 1.6f, 1.2f, 20, 14, 2, 1, 0, 0.3f, 0.9f, 0.6f); },
+        [] { DrawBranchedTrunk(0, 0, 0, 0.15f, 12, 31, 1, 0.35f, 1.2f, 0); },
     };
     glMatrixMode(GL_PROJECTION);
     gluPerspective(60, 4.0 / 3, 0.01, 1000);
