@@ -128,11 +128,6 @@ inline int TriangleFacesAway(const FaceView& view, const float* a, const float* 
     return side < 0 && side * side > view.margin * view.margin * length;
 }
 
-// DrawFrustum, leaving out the quads that face away from the view's eye (each still sets the texture
-// coordinate its last corner leaves): a trunk finds its view once for all its pieces.
-void DrawFrustumSeen(const FaceView& view, float x1, float y1, float z1, float x2, float y2, float z2,
-                     float r1, float r2, unsigned char slices, unsigned char texMode);
-
 // 1 when the view is judged and a quad (its corners x, y, z in drawing order) faces away from the eye
 // by more than the margin whichever diagonal splits it into triangles: culling takes both away.
 inline int QuadFacesAway(const FaceView& view, const float* a, const float* b, const float* c,
@@ -141,6 +136,11 @@ inline int QuadFacesAway(const FaceView& view, const float* a, const float* b, c
     return view.judged && TriangleFacesAway(view, a, b, c) && TriangleFacesAway(view, c, d, a) &&
            TriangleFacesAway(view, b, c, d) && TriangleFacesAway(view, d, a, b);
 }
+
+// DrawFrustum, leaving out the quads that face away from the view's eye (each still sets the texture
+// coordinate its last corner leaves): a trunk finds its view once for all its pieces.
+void DrawFrustumSeen(const FaceView& view, float x1, float y1, float z1, float x2, float y2, float z2,
+                     float r1, float r2, unsigned char slices, unsigned char texMode);
 
 // Flat shading for pieces of one colour each: returns the shade model to hand back to EndFlatColour.
 //
