@@ -82,11 +82,14 @@ void GlesDeleteTextures(int count, const unsigned* names) {
     }
 }
 
+// Binding the bound texture again changes nothing: the batch goes on, and Mesa too keeps its run of
+// quads across it.
 void GlesBindTexture(unsigned target, unsigned name) {
     if (target != GL_TEXTURE_2D) {
         RaiseError(GL_INVALID_ENUM);
         return;
     }
+    if (name == layer->texture) return;
     SendBatch();
     layer->texture = name;
     glBindTexture(target, name ? name : layer->defaultTexture);

@@ -50,10 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GlesSceneTest, testing::Range(0, glesSceneCount
 namespace {
 
 // Many begin/end pairs under one state go out as one draw; a change of what the GPU sees ends it, a
-// change the layer handles itself (colour, matrices, texture generation, shade model) does not.
+// change the layer handles itself (colour, matrices, texture generation, shade model) does not, nor
+// does binding the bound texture again.
 TEST(GlesBatchTest, OneDrawPerStateChange) {
     ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
         << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    static unsigned textures[2];
+    GlesGenTextures(2, textures);
     auto quads = [](int count) {
         for (int i = 0; i < count; i++) {
             GlesColor3f(i % 2, 1, 0);
@@ -71,7 +74,13 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
         {"nothing", [] {}, 1},
         {"matrices and colour",
          [] { GlesRotatef(10, 0, 0, 1), GlesShadeModel(GL_FLAT), GlesEnable(GL_TEXTURE_GEN_S); }, 1},
-        {"texture binding", [] { GlesBindTexture(GL_TEXTURE_2D, 0); }, 3},
+        {"texture binding",
+         [] {
+             static int next;
+             GlesBindTexture(GL_TEXTURE_2D, textures[next++ % 2]);
+         },
+         3},
+        {"the bound texture again", [] { GlesBindTexture(GL_TEXTURE_2D, textures[0]); }, 1},
         {"blending switched", [] { GlesEnable(GL_BLEND), GlesDisable(GL_BLEND); }, 3},
         {"points between", [] { GlesBegin(GL_POINTS), GlesVertex3f(0, 0, 0), GlesEnd(); }, 6},
     };
