@@ -286,7 +286,7 @@ static void WalkBranchedTrunk(float x, float y, float z, float jitter, float seg
                               unsigned char texMode, float segmentHeight, float baseRadius, int branchMode,
                               double* low, double* high) {
     Srand(seed);
-    const FaceView view = low ? FaceView{0, {0, 0, 0}, 0} : FindFaceView();
+    const FaceView view = low ? FaceView{} : FindFaceView();
     float X[trunkSegmentLimit], Z[trunkSegmentLimit];
     int m = (int)(2.0 * jitter * 1000);
     // The walk holds 100 offsets; more segments are drawn as 100.

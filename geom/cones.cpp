@@ -51,17 +51,17 @@ ConeRing RingAt(const ConeShape& c, float n, float k) {
 
 // A ring's point at a slice edge, as the vertex takes it.
 struct RingPoint {
-    float x, y, z;
+    float at[3];
 };
 
 RingPoint RingPointAt(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
-    return {(float)(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX),
-            (float)ring.y,
-            (float)(c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ)};
+    return {{(float)(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX),
+             (float)ring.y,
+             (float)(c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ)}};
 }
 
 void Vertex(const RingPoint& p) {
-    glVertex3f(p.x, p.y, p.z);
+    glVertex3f(p.at[0], p.at[1], p.at[2]);
 }
 
 // Unless plainDrawing, a quad that culling would take away is not drawn, only its texture coordinate
@@ -96,11 +96,7 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
             // The texture is shifted back one slice and starts one segment below the base.
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;
-            const float corners[4][3] = {{lowA.x, lowA.y, lowA.z},
-                                         {lowB.x, lowB.y, lowB.z},
-                                         {highB.x, highB.y, highB.z},
-                                         {highA.x, highA.y, highA.z}};
-            if (QuadFacesAway(view, corners[0], corners[1], corners[2], corners[3])) {
+            if (QuadFacesAway(view, lowA.at, lowB.at, highB.at, highA.at)) {
                 glTexCoord2f(u0, v1); // what the quad's last corner leaves
             } else {
                 glTexCoord2f(u0, v0);

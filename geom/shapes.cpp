@@ -229,8 +229,7 @@ void DrawCylinder(float x, float y, float z, float radius, float slices, unsigne
 
 void DrawFrustum(float x1, float y1, float z1, float x2, float y2, float z2, float r1, float r2,
                  unsigned char slices, unsigned char texMode) {
-    const FaceView allQuads = {0, {0, 0, 0}, 0};
-    DrawFrustumSeen(allQuads, x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode);
+    DrawFrustumSeen(FaceView{}, x1, y1, z1, x2, y2, z2, r1, r2, slices, texMode); // not judged: every quad
 }
 
 void DrawFrustumSeen(const FaceView& view, float x1, float y1, float z1, float x2, float y2, float z2,
