@@ -14,6 +14,7 @@
 namespace {
 
 const int trunkSegmentLimit = 100;
+const float thornHalfWidth = 0.2f;
 
 // rand() % n, with the remainder by zero that a tiny reach or jitter would ask for read as 0.
 int RandModulo(int n) {
@@ -75,14 +76,6 @@ void BeginWall(float x, float y, float z, float rotX, float rotY, float rotZ, fl
     glTranslatef(x - 0.5 * (2.1 * columns), y - 0.5 * (1.1 * rows), z - 0.3);
 }
 
-// The wall's own clip matrix for skipping cells outside the view, or null under plainDrawing, which
-// draws every cell.
-const double* WallClip(double* m) {
-    if (plainDrawing) return nullptr;
-    LocalToClip(m);
-    return m;
-}
-
 // Counts beyond 2^24 cannot be told apart as floats; the integer counters would overflow first.
 float WallCount(float count) {
     return count < 16777216.0f ? count : 16777216.0f;
@@ -122,9 +115,15 @@ void DrawThornStalk(double width, double x, double y, double z, float jitter, un
     float A = 0, R = 0;
     if (segments == 0 || segments > 16777216u) return;
     int n = (int)((double)reach * 1000);
+    // A stalk rises 32 units and more; in most views much of it, segments and thorns, lies outside.
+    // Unless plainDrawing, such a piece is left out with its generator draws kept. When the last
+    // piece is left out, the texture coordinate its last vertex would set is set at the end.
+    double m[16];
+    const double* clip = ViewClip(m);
+    int lastLeftOut = 0;
+    float leftS = 0, leftT = 0;
     float u = 0;
     do {
-        glBegin(GL_QUADS);
         float pA = A, pR = R;
         int d = Rand() % 10;
         if (sway > 0) {
@@ -144,27 +143,38 @@ void DrawThornStalk(double width, double x, double y, double z, float jitter, un
         auto tz = [&](double sz) { return z + width * (R + sz); };
         float vb = 2.0 * u / segments;
         float vt = 2.0 * (u + 1.0) / segments;
-        // The cross-section spans -0.5..0.5 widths in x but 0..1 in z.
-        Vertex(bx(-0.5), yb, bz(1), 0, vb);
-        Vertex(bx(0.5), yb, bz(1), 1, vb);
-        Vertex(tx(0.5), yt, tz(1), 1, vt);
-        Vertex(tx(-0.5), yt, tz(1), 0, vt);
+        PointBox segment;
+        for (double side : {-0.5, 0.5}) {
+            segment.Add(bx(side), yb, bz(side + 0.5));
+            segment.Add(tx(side), yt, tz(side + 0.5));
+        }
+        lastLeftOut = PieceOutside(clip, segment);
+        leftS = 0;
+        leftT = vt;
+        if (!lastLeftOut) {
+            glBegin(GL_QUADS);
+            // The cross-section spans -0.5..0.5 widths in x but 0..1 in z.
+            Vertex(bx(-0.5), yb, bz(1), 0, vb);
+            Vertex(bx(0.5), yb, bz(1), 1, vb);
+            Vertex(tx(0.5), yt, tz(1), 1, vt);
+            Vertex(tx(-0.5), yt, tz(1), 0, vt);
 
-        Vertex(bx(-0.5), yb, bz(0), 1, vb);
-        Vertex(tx(-0.5), yt, tz(0), 1, vt);
-        Vertex(tx(0.5), yt, tz(0), 0, vt);
-        Vertex(bx(0.5), yb, bz(0), 0, vb);
+            Vertex(bx(-0.5), yb, bz(0), 1, vb);
+            Vertex(tx(-0.5), yt, tz(0), 1, vt);
+            Vertex(tx(0.5), yt, tz(0), 0, vt);
+            Vertex(bx(0.5), yb, bz(0), 0, vb);
 
-        Vertex(bx(0.5), yb, bz(0), 1, vb);
-        Vertex(tx(0.5), yt, tz(0), 1, vt);
-        Vertex(tx(0.5), yt, tz(1), 0, vt);
-        Vertex(bx(0.5), yb, bz(1), 0, vb);
+            Vertex(bx(0.5), yb, bz(0), 1, vb);
+            Vertex(tx(0.5), yt, tz(0), 1, vt);
+            Vertex(tx(0.5), yt, tz(1), 0, vt);
+            Vertex(bx(0.5), yb, bz(1), 0, vb);
 
-        Vertex(bx(-0.5), yb, bz(0), 0, vb);
-        Vertex(bx(-0.5), yb, bz(1), 1, vb);
-        Vertex(tx(-0.5), yt, tz(1), 1, vt);
-        Vertex(tx(-0.5), yt, tz(0), 0, vt);
-        glEnd();
+            Vertex(bx(-0.5), yb, bz(0), 0, vb);
+            Vertex(bx(-0.5), yb, bz(1), 1, vb);
+            Vertex(tx(-0.5), yt, tz(1), 1, vt);
+            Vertex(tx(-0.5), yt, tz(0), 0, vt);
+            glEnd();
+        }
         if (u > 1) {
             // A fresh rand for every test, the failing one included.
             for (int i = 0; Rand() % 5 > i; i++) {
@@ -178,20 +188,29 @@ void DrawThornStalk(double width, double x, double y, double z, float jitter, un
                 int r5 = RandModulo(n);
                 // 15-bit results leave r1 % 97645000 and r3 % 64553 unchanged; cos 4563 (radians) makes
                 // every thorn lean the same way in z.
-                DrawSpike(baseX, baseY, baseZ, baseX + std::cos(r1 % 97645000 / 1000.0) * r2 / 1000.0,
-                          baseY + std::sin((double)(r3 % 64553)) * r4 / 1000.0,
-                          baseZ + std::cos(4563.0) * r5 / 1000.0, 0.2f);
+                double tipX = baseX + std::cos(r1 % 97645000 / 1000.0) * r2 / 1000.0;
+                double tipY = baseY + std::sin((double)(r3 % 64553)) * r4 / 1000.0;
+                double tipZ = baseZ + std::cos(4563.0) * r5 / 1000.0;
+                PointBox thorn;
+                thorn.Add(tipX, tipY, tipZ);
+                thorn.Add(baseX - thornHalfWidth, baseY, baseZ - thornHalfWidth);
+                thorn.Add(baseX + thornHalfWidth, baseY, baseZ + thornHalfWidth);
+                lastLeftOut = PieceOutside(clip, thorn);
+                leftS = 1;
+                leftT = 1;
+                if (!lastLeftOut) DrawSpike(baseX, baseY, baseZ, tipX, tipY, tipZ, thornHalfWidth);
             }
         }
         u = u + 1;
     } while (u < (float)segments);
+    if (lastLeftOut) glTexCoord2f(leftS, leftT);
 }
 
 void DrawBrickWall(float x, float y, float z, float rotX, float rotY, float rotZ, unsigned char randomGrey,
                    float columns, float rows, float scale, int seed) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     double m[16];
-    const double* clip = WallClip(m);
+    const double* clip = ViewClip(m);
     const FaceView view = FindFaceView();
     // No grey exists before the first one is drawn; randomGrey 0 starts from the backing's grey.
     float grey = 0.5 * brightness;
@@ -218,7 +237,7 @@ void DrawBrokenBrickWall(float x, float y, float z, float rotX, float rotY, floa
                          unsigned char lightShafts, unsigned char mode) {
     BeginWall(x, y, z, rotX, rotY, rotZ, columns, rows, scale, seed);
     double m[16];
-    const double* clip = WallClip(m);
+    const double* clip = ViewClip(m);
     const FaceView allFaces = {0, {0, 0, 0}, 0};
     float grey = 0.5 * brightness;
     // Light shafts are shaded smoothly; a wall that can draw them keeps its colours outside the boxes.

@@ -17,6 +17,28 @@ inline int StepAdvances(float step, float limit) {
 // turned, with a little room for rounding.
 void CubeAround(double x, double y, double z, double reach, double* low, double* high);
 
+// The box around the points added to it, for BoxOutsideClip.
+struct PointBox {
+    double low[3] = {INFINITY, INFINITY, INFINITY};
+    double high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    void Add(double x, double y, double z) {
+        const double p[3] = {x, y, z};
+        for (int axis = 0; axis < 3; axis++) {
+            low[axis] = std::fmin(low[axis], p[axis]);
+            high[axis] = std::fmax(high[axis], p[axis]);
+        }
+    }
+};
+
+// The clip matrix of the current object space (LocalToClip) in m for leaving out pieces wholly
+// outside the view, or null under plainDrawing, which draws every piece.
+const double* ViewClip(double* m);
+
+// 1 when clip is given and the box lies wholly outside the view (BoxOutsideClip).
+inline int PieceOutside(const double* clip, const PointBox& box) {
+    return clip && BoxOutsideClip(clip, box.low, box.high);
+}
+
 // A modelview's 3 x 3 part inverted, which turns eye-space directions into object space, and where the
 // eye stands in object space; inverted is 0 when the part has no inverse (det 0).
 struct ObjectView {

@@ -144,6 +144,12 @@ void LocalToClip(double* m) {
     }
 }
 
+const double* ViewClip(double* m) {
+    if (plainDrawing) return nullptr;
+    LocalToClip(m);
+    return m;
+}
+
 ObjectView InvertModelview(const float* v) {
     // Column-major, v[column * 4 + row].
     double a = v[0], b = v[4], c = v[8], d = v[1], e = v[5], f = v[9], g = v[2], h = v[6], k = v[10];
@@ -609,21 +615,49 @@ void DrawHelixBand(float x, float y, float z, float radius, float bandHeight, fl
         *qz = z + radius * turn.cos + w.cos;
         *top = y + rise * (s - step); // the band sits one step lower than s * rise
     };
+    // A band winds up rise units a radian, and in most views whole turns of it lie outside. Unless
+    // plainDrawing, a run of quads whose box lies wholly outside is left out. Every quad ends on texture
+    // coordinate (1, 0), which is set at the end when the last run is left out.
+    double m[16];
+    const double* clip = ViewClip(m);
+    const double across = std::fabs((double)radius) + (wobble != 0 ? 1 : 0);
+    const int runQuads = 16;
+    int lastLeftOut = 0;
     glBegin(GL_QUADS);
     for (float s = 0; s < limit;) {
-        float next = s + step;
-        double qx0, qz0, t0, qx1, qz1, t1;
-        edge(s, &qx0, &qz0, &t0);
-        edge((double)s + step, &qx1, &qz1, &t1);
-        glTexCoord2f(0, 0);
-        glVertex3f(qx0, t0 - bandHeight, qz0);
-        glTexCoord2f(0, 1);
-        glVertex3f(qx1, t1 - bandHeight, qz1);
-        glTexCoord2f(1, 1);
-        glVertex3f(qx1, t1, qz1);
-        glTexCoord2f(1, 0);
-        glVertex3f(qx0, t0, qz0);
-        s = next;
+        float end = s, last = s;
+        for (int q = 0; q < runQuads && end < limit; q++) {
+            last = end;
+            end = end + step;
+        }
+        // The edges' heights are linear in their parameter: the run's first and last edges bound them.
+        PointBox run;
+        for (double e : {(double)s, (double)last + step}) {
+            double top = y + rise * (e - step);
+            run.Add(x - across, top, z - across);
+            run.Add(x + across, top - bandHeight, z + across);
+        }
+        lastLeftOut = PieceOutside(clip, run);
+        if (lastLeftOut) {
+            s = end;
+            continue;
+        }
+        for (; s < end;) {
+            float next = s + step;
+            double qx0, qz0, t0, qx1, qz1, t1;
+            edge(s, &qx0, &qz0, &t0);
+            edge((double)s + step, &qx1, &qz1, &t1);
+            glTexCoord2f(0, 0);
+            glVertex3f(qx0, t0 - bandHeight, qz0);
+            glTexCoord2f(0, 1);
+            glVertex3f(qx1, t1 - bandHeight, qz1);
+            glTexCoord2f(1, 1);
+            glVertex3f(qx1, t1, qz1);
+            glTexCoord2f(1, 0);
+            glVertex3f(qx0, t0, qz0);
+            s = next;
+        }
     }
     glEnd();
+    if (lastLeftOut) glTexCoord2f(1, 0);
 }

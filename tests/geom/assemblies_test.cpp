@@ -15,6 +15,7 @@
 namespace {
 
 TEST_F(GeomTest, ThornStalkLevelsAndThorns) {
+    SeeEverything();
     struct Case {
         unsigned segments;
         float sway;
@@ -44,6 +45,7 @@ TEST_F(GeomTest, ThornStalkLevelsAndThorns) {
 }
 
 TEST_F(GeomTest, ThornStalkIsFixedBySeedAndSway) {
+    SeeEverything();
     struct Case {
         float sway;
         float animA, animB;
@@ -71,6 +73,7 @@ TEST_F(GeomTest, ThornStalkIsFixedBySeedAndSway) {
 }
 
 TEST_F(GeomTest, ThornStalkRandCalls) {
+    SeeEverything();
     // Per level with sway 0: three digits; from the third level on, thorn tests and five per thorn.
     Srand(31);
     int expected = 0;
@@ -94,6 +97,93 @@ TEST_F(GeomTest, ThornStalkRandCalls) {
     StopGlRecord();
     EXPECT_EQ(RandCallsBetween(before, RandState()), expected);
     EXPECT_EQ(RecordedCount(GL_TRIANGLES), 6 * (expected - 18 - 4) / 6);
+}
+
+// 1 when the vertices lie beyond one plane of the view volume.
+bool BeyondOnePlane(const RecordedVertex* v, int count) {
+    float p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    for (int plane = 0; plane < 6; plane++) {
+        int axis = plane / 2, sign = plane % 2 ? -1 : 1, beyond = 0;
+        for (int i = 0; i < count; i++) {
+            double clip[4];
+            for (int r = 0; r < 4; r++)
+                clip[r] = p[r] * v[i].eye[0] + p[4 + r] * v[i].eye[1] + p[8 + r] * v[i].eye[2] + p[12 + r];
+            beyond += sign * clip[axis] > clip[3];
+        }
+        if (beyond == count) return true;
+    }
+    return false;
+}
+
+// Stalks and bands rising far above a view of their feet, and a view of their upper parts. The fast
+// drawing leaves out pieces, never one with a corner in view, and leaves the generator and texture
+// coordinate as the plain one. The short stalk ends on a level without thorns, wholly outside the
+// second view.
+TEST_F(GeomTest, TallPiecesLeaveOutOnlyWhatLiesOutsideTheView) {
+    struct Shape {
+        bool tall;
+        std::function<void()> draw;
+    };
+    const Shape shapes[] = {
+        {true, [] { DrawThornStalk(0.62, 0, 0, 0, 0.4f, 64, -1, 9841, 0.5f, 0, 8); }},
+        {true, [] { DrawThornStalk(0.62, 0, 0, 0, 0.6f, 64, -1, 941, 0.5f, 0.4f, 8); }},
+        {false, [] { DrawThornStalk(0.62, 0, 0, 0, 0.4f, 2, -1, 9841, 0.5f, 0, 8); }},
+        {true, [] { DrawHelixBand(0, 0, 0, 1.5f, 1, 0.2f, 1.3f, 80, 0.5f, 0); }},
+        {true, [] { DrawHelixBand(0, 0, 0, 1.5f, 0.2f, 0.07f, 0.6f, 55, 3, -30); }},
+    };
+    const std::function<void()> views[] = {
+        [] { glTranslatef(0, -3, -14); },
+        [] { glTranslatef(0, -30, -14); },
+    };
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-0.5, 0.5, -0.4, 0.4, 0.5, 500);
+    glMatrixMode(GL_MODELVIEW);
+    int index = 0;
+    for (const auto& view : views) {
+        for (const auto& shape : shapes) {
+            std::vector<RecordedVertex> runs[2];
+            unsigned after[2];
+            float tex[2][4];
+            for (int plain = 0; plain < 2; plain++) {
+                SetPlainDrawing(plain);
+                glLoadIdentity();
+                view();
+                glTexCoord2f(7, 7);
+                StartGlRecord();
+                shape.draw();
+                StopGlRecord();
+                runs[plain] = glRecord.vertices;
+                after[plain] = RandState();
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex[plain]);
+            }
+            SetPlainDrawing(0);
+            EXPECT_EQ(after[0], after[1]) << index;
+            EXPECT_EQ(0, std::memcmp(tex[0], tex[1], sizeof tex[0])) << index;
+            // Walk the plain drawing's primitives; each fast one must be the next kept one.
+            const std::vector<RecordedVertex>& plain = runs[1];
+            const std::vector<RecordedVertex>& fast = runs[0];
+            size_t next = 0, left = 0;
+            for (size_t at = 0; at < plain.size();) {
+                size_t count = plain[at].mode == GL_QUADS ? 4 : 3;
+                bool kept = next + count <= fast.size();
+                for (size_t i = 0; kept && i < count; i++) kept = SameSent(plain[at + i], fast[next + i]);
+                if (kept) {
+                    next += count;
+                } else {
+                    EXPECT_TRUE(BeyondOnePlane(&plain[at], (int)count)) << index << " at " << at;
+                    left++;
+                }
+                at += count;
+            }
+            EXPECT_EQ(next, fast.size()) << index;
+            if (shape.tall) {
+                EXPECT_GT(left, plain.size() / 20) << index;
+                EXPECT_GT(fast.size(), 0u) << index;
+            }
+            index++;
+        }
+    }
 }
 
 TEST_F(GeomTest, BrickWallOneCell) {

@@ -14,14 +14,6 @@ namespace {
 const double degree = 57.29577951308232;
 const int runOfCells = 15; // the height field leaves out invisible runs of this many cells
 
-// A projection that sees every test object, so that no run of cells is left out as invisible.
-void SeeEverything() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
-    glMatrixMode(GL_MODELVIEW);
-}
-
 // Apex height of each glow cone drawn (every cone is 12 quads of 4 vertices, apex first).
 std::vector<float> ConeApexes() {
     std::vector<float> apexes;
@@ -129,13 +121,6 @@ TEST_F(GeomTest, WaveGridCellsHeightsAndColours) {
     StopGlRecord();
     EXPECT_NEAR(glRecord.vertices[0].colour[1], 0.5 * (0.8 - std::sqrt(5.0) / 4), 1e-6);
     EXPECT_FLOAT_EQ(glRecord.vertices[2].tex[1], 1);
-}
-
-// Same position, texture coordinate and colour as sent (the eye position depends on the camera).
-bool SameSent(const RecordedVertex& a, const RecordedVertex& b) {
-    return std::memcmp(a.local, b.local, sizeof a.local) == 0 &&
-           std::memcmp(a.tex, b.tex, sizeof a.tex) == 0 &&
-           std::memcmp(a.colour, b.colour, sizeof a.colour) == 0;
 }
 
 TEST_F(GeomTest, WaveGridLeavesOutOnlyCellsOutOfView) {
@@ -366,6 +351,7 @@ TEST_F(GeomTest, SineBulbProfile) {
 }
 
 TEST_F(GeomTest, HelixBandQuads) {
+    SeeEverything();
     struct Case {
         float step;
         int length;

@@ -96,12 +96,13 @@ TEST_F(TitleFrames, TextsAppearStrictlyAfterTheirThresholds) {
     for (const Case& c : cases) {
         sectionStartTime = songTime - c.elapsedA;
         // Coincident faces can come out differently after a different previous frame (Mesa's vertex
-        // formats carry over), so both pictures follow a frame of their own kind.
+        // formats carry over), so both pictures follow a frame of their own kind. Its vertex buffer
+        // position still moves a few pixels from frame to frame; a line of text lights a thousand and more.
         Render(4, songTime);
         std::vector<unsigned char> a = Render(4, songTime);
         sectionStartTime = songTime - c.elapsedB;
         std::vector<unsigned char> b = Render(4, songTime);
-        EXPECT_EQ(CountDifferingPixels(a, b) > 0, c.differ) << c.elapsedA << " vs " << c.elapsedB;
+        EXPECT_EQ(CountDifferingPixels(a, b) > 100, c.differ) << c.elapsedA << " vs " << c.elapsedB;
         EXPECT_EQ(CountLetterboxLitPixels(b, frameWidth, frameHeight), 0);
         EXPECT_EQ(brightness, 3.0f);
     }
