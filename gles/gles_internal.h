@@ -93,10 +93,14 @@ struct ClientAttrib {
 };
 
 // A bitmap kept in a display list: one byte per pixel, bottom row first.
+// A bitmap as glBitmap read it: rows of whole bytes from the bottom up, each row's first pixel in the
+// high bit of its first byte. Kept packed, it costs a copy to compile; a font compiles far more glyphs
+// than a text draws.
 struct ListBitmap {
     int width, height;
     float xOrigin, yOrigin, xMove, yMove;
-    std::vector<unsigned char> bits;
+    std::vector<unsigned char> rows;
+    int RowBytes() const { return (width + 7) / 8; }
 };
 
 const int stackDepth = 32;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gles {
 
@@ -16,12 +17,17 @@ void DrawBitmap(const ListBitmap& bitmap) {
     GpuVertex vertex = raster.vertex;
     vertex.position[2] = raster.window[2] * 2 - 1;
     vertex.position[3] = 1;
+    const int rowBytes = bitmap.RowBytes();
     for (int j = 0; j < bitmap.height; j++) {
-        for (int i = 0; i < bitmap.width; i++) {
-            if (!bitmap.bits[(size_t)j * bitmap.width + i]) continue;
-            vertex.position[0] = (left + i + 0.5f) / width * 2 - 1;
-            vertex.position[1] = (bottom + j + 0.5f) / height * 2 - 1;
-            Emit(BatchWindowPoints, vertex);
+        const unsigned char* row = bitmap.rows.data() + (size_t)j * rowBytes;
+        for (int k = 0; k < rowBytes; k++) {
+            if (!row[k]) continue;
+            for (int i = 8 * k; i < 8 * k + 8 && i < bitmap.width; i++) {
+                if (!(row[k] & (0x80 >> (i - 8 * k)))) continue;
+                vertex.position[0] = (left + i + 0.5f) / width * 2 - 1;
+                vertex.position[1] = (bottom + j + 0.5f) / height * 2 - 1;
+                Emit(BatchWindowPoints, vertex);
+            }
         }
     }
     raster.window[0] += bitmap.xMove;
@@ -54,7 +60,7 @@ void GlesNewList(unsigned list, unsigned mode) {
 }
 
 void GlesEndList() {
-    if (layer->compiling) layer->lists[layer->compiling] = layer->compiled;
+    if (layer->compiling) layer->lists[layer->compiling] = std::move(layer->compiled);
     layer->compiling = 0;
     layer->compiled.clear();
 }
@@ -63,18 +69,25 @@ void GlesEndList() {
 void GlesBitmap(int width, int height, float xOrigin, float yOrigin, float xMove, float yMove,
                 const unsigned char* bitmap) {
     ListBitmap b = {width > 0 ? width : 0, height > 0 ? height : 0, xOrigin, yOrigin, xMove, yMove, {}};
-    b.bits.resize((size_t)b.width * b.height);
+    const int rowBytes = b.RowBytes();
+    b.rows.assign((size_t)rowBytes * b.height, 0);
     if (bitmap) {
         const PixelStore& s = layer->pixels;
         int rowBits = s.rowLength > 0 ? s.rowLength : b.width;
         int align = s.alignment > 0 ? s.alignment : 1;
-        long rowBytes = ((rowBits + 7) / 8 + align - 1) / align * align;
+        long sourceRowBytes = ((rowBits + 7) / 8 + align - 1) / align * align;
         for (int j = 0; j < b.height; j++) {
+            const unsigned char* source = bitmap + (long)(j + s.skipRows) * sourceRowBytes;
+            unsigned char* row = b.rows.data() + (size_t)j * rowBytes;
+            if (s.skipPixels == 0 && !s.lsbFirst) {
+                // Already in the kept order: bits past the width are never drawn.
+                memcpy(row, source, rowBytes);
+                continue;
+            }
             for (int i = 0; i < b.width; i++) {
                 long bit = s.skipPixels + i;
-                unsigned char byte = bitmap[(long)(j + s.skipRows) * rowBytes + bit / 8];
                 int shift = s.lsbFirst ? (int)(bit % 8) : 7 - (int)(bit % 8);
-                b.bits[(size_t)j * b.width + i] = (byte >> shift) & 1;
+                if ((source[bit / 8] >> shift) & 1) row[i / 8] |= (unsigned char)(0x80 >> (i % 8));
             }
         }
     }

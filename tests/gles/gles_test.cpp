@@ -164,6 +164,76 @@ TEST(GlesBatchTest, LeavesOutWhatCannotShow) {
     CloseEsContext();
 }
 
+// A bitmap compiled into a list is read with the unpack state of its compiling, whatever the state when
+// the list is called; each set bit lights the pixel it names, and only those.
+TEST(GlesBitmapTest, ListsReadTheUnpackStateOfTheirCompiling) {
+    ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
+        << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    const int width = 13, height = 11;
+    auto lit = [](int i, int j) { return (i * 7 + j * 3 + i * j) % 5 < 2; };
+    struct Case {
+        const char* name;
+        int alignment, rowLength, skipRows, skipPixels, lsbFirst;
+    };
+    const Case cases[] = {
+        {"packed rows", 1, 0, 0, 0, 0},
+        {"4-byte rows, skipped rows and pixels, low bit first", 4, 0, 1, 3, 1},
+        {"longer rows, skipped pixels", 2, 29, 2, 5, 0},
+    };
+    for (const Case& c : cases) {
+        int rowBits = (c.rowLength > 0 ? c.rowLength : width);
+        int rowBytes = ((rowBits + 7) / 8 + c.alignment - 1) / c.alignment * c.alignment;
+        // Every bit outside the glyph (skipped rows and pixels, the rest of a row) is set: none may show.
+        std::vector<unsigned char> bits((size_t)rowBytes * (height + c.skipRows) + 8, 0xFF);
+        for (int j = 0; j < height; j++) {
+            for (int i = 0; i < width; i++) {
+                int bit = c.skipPixels + i;
+                unsigned char mask = (unsigned char)(c.lsbFirst ? 1 << (bit % 8) : 0x80 >> (bit % 8));
+                unsigned char& byte = bits[(size_t)(j + c.skipRows) * rowBytes + bit / 8];
+                byte = lit(i, j) ? byte | mask : byte & ~mask;
+            }
+        }
+        GlesPixelStorei(GL_UNPACK_ALIGNMENT, c.alignment);
+        GlesPixelStorei(GL_UNPACK_ROW_LENGTH, c.rowLength);
+        GlesPixelStorei(GL_UNPACK_SKIP_ROWS, c.skipRows);
+        GlesPixelStorei(GL_UNPACK_SKIP_PIXELS, c.skipPixels);
+        GlesPixelStorei(GL_UNPACK_LSB_FIRST, c.lsbFirst);
+        unsigned list = GlesGenLists(1);
+        GlesNewList(list, GL_COMPILE);
+        GlesBitmap(width, height, 0, 0, 0, 0, bits.data());
+        GlesEndList();
+        // Called under the default state.
+        GlesPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        GlesPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        GlesPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        GlesPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        GlesPixelStorei(GL_UNPACK_LSB_FIRST, 0);
+        GlesClearColor(0, 0, 0, 1);
+        GlesClear(GL_COLOR_BUFFER_BIT);
+        GlesColor3f(1, 1, 1);
+        // The raster position at pixel (10, 20): the window's corner is (-1, -1) in identity matrices.
+        GlesRasterPos3f(-1 + 2 * 10.5f / glesSceneWidth, -1 + 2 * 20.5f / glesSceneHeight, 0);
+        GlesListBase(0);
+        GlesCallLists(1, GL_UNSIGNED_BYTE, &list);
+        std::vector<unsigned char> picture((size_t)glesSceneWidth * glesSceneHeight * 4);
+        GlesReadPixels(0, 0, glesSceneWidth, glesSceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        int wrong = 0, set = 0;
+        for (int y = 0; y < glesSceneHeight; y++) {
+            for (int x = 0; x < glesSceneWidth; x++) {
+                int i = x - 10, j = y - 20;
+                bool want = i >= 0 && i < width && j >= 0 && j < height && lit(i, j);
+                bool got = picture[((size_t)y * glesSceneWidth + x) * 4] > 128;
+                wrong += want != got;
+                set += got;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+        EXPECT_GT(set, 40) << c.name;
+        GlesDeleteLists(list, 1);
+    }
+    CloseEsContext();
+}
+
 // The state the unknown names below might have changed.
 struct KnownState {
     int matrixMode, shadeModel, fogMode;
