@@ -261,9 +261,20 @@ void SendBatch() {
     // the picture band is drawn as glBitmap draws it.
     if (window) glViewport(0, 0, layer->maxViewport[0], layer->maxViewport[1]);
     if (layer->batchKind == BatchTriangles) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(layer->corners.size() * sizeof(unsigned)),
-                     layer->corners.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, (GLsizei)layer->corners.size(), GL_UNSIGNED_INT, nullptr);
+        // Most batches have fewer than 65,536 vertices: their corners go as 16-bit indices, half the bytes.
+        const std::vector<unsigned>& corners = layer->corners;
+        if (layer->batch.size() <= 65536) {
+            std::vector<unsigned short>& sent = layer->shortCorners;
+            sent.resize(corners.size());
+            for (size_t i = 0; i < corners.size(); i++) sent[i] = (unsigned short)corners[i];
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(sent.size() * sizeof(unsigned short)),
+                         sent.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, (GLsizei)sent.size(), GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(corners.size() * sizeof(unsigned)),
+                         corners.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, (GLsizei)corners.size(), GL_UNSIGNED_INT, nullptr);
+        }
     } else {
         glDrawArrays(GL_POINTS, 0, (GLsizei)layer->batch.size());
     }

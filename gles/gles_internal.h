@@ -132,7 +132,8 @@ struct LayerState {
     int pendingCount = 0;
 
     std::vector<GpuVertex> batch;
-    std::vector<unsigned> corners; // the triangles' corners in batch, three each
+    std::vector<unsigned> corners;            // the triangles' corners in batch, three each
+    std::vector<unsigned short> shortCorners; // corners as sent, for a batch that 16 bits can index
     int batchKind = BatchTriangles;
     // Mesa draws consecutive begin/ends of quads as one until a state call comes between them.
     size_t quadsStart = 0; // where such a run of quads starts in corners

@@ -97,6 +97,41 @@ TEST(GlesBatchTest, OneDrawPerStateChange) {
     CloseEsContext();
 }
 
+// A batch's corners are sent as 16-bit indices while they fit and as 32-bit ones beyond: a batch of
+// more than 65,536 vertices still draws its last quad from its own corners.
+TEST(GlesBatchTest, BatchesBeyondSixteenBitIndicesDrawWhole) {
+    ASSERT_TRUE(OpenEsContext(glesSceneWidth, glesSceneHeight))
+        << "no OpenGL ES 3.0 context: " << SDL_GetError() << " " << GlesError();
+    GlesDisable(GL_CULL_FACE);
+    GlesDisable(GL_DEPTH_TEST);
+    GlesDisable(GL_TEXTURE_2D);
+    for (int quads : {100, 17000}) {
+        GlesClearColor(0, 0, 0, 1);
+        GlesClear(GL_COLOR_BUFFER_BIT);
+        GlesFlushBatch();
+        int draws = GlesDrawCount();
+        long long vertices = GlesVertexCount();
+        // Dark quads on the left, then one white quad on the right.
+        GlesBegin(GL_QUADS);
+        for (int i = 0; i <= quads; i++) {
+            float left = i < quads ? -0.9f : 0.5f, shade = i < quads ? 0.2f : 1;
+            GlesColor3f(shade, shade, shade);
+            for (int c = 0; c < 4; c++)
+                GlesVertex3f(left + (c == 1 || c == 2 ? 0.3f : 0), c / 2 ? 0.3f : -0.3f, 0);
+        }
+        GlesEnd();
+        GlesFlushBatch();
+        EXPECT_EQ(GlesDrawCount() - draws, 1) << quads;
+        EXPECT_EQ(GlesVertexCount() - vertices, 4LL * (quads + 1)) << quads;
+        unsigned char right[4] = {}, left[4] = {};
+        GlesReadPixels(glesSceneWidth * 13 / 16, glesSceneHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+        GlesReadPixels(glesSceneWidth * 1 / 8, glesSceneHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+        EXPECT_EQ(right[0], 255) << quads;
+        EXPECT_EQ(left[0], 51) << quads;
+    }
+    CloseEsContext();
+}
+
 // What cannot light a pixel is not sent: a primitive wholly beyond one side of the clip volume, and one
 // that clearly faces away while back faces are culled. What the rasteriser might still draw is sent.
 TEST(GlesBatchTest, LeavesOutWhatCannotShow) {
