@@ -124,8 +124,14 @@ void DrawHelixBand(float x, float y, float z, float radius, float bandHeight, fl
 
 // Projection times modelview (column-major), the matrix that takes local vertices to clip space.
 void LocalToClip(double* m);
-// 1 when every corner of the box [low, high] lies beyond one clip plane of clip = m * local.
+// 1 when every corner of the box [low, high] lies beyond one clip plane of clip = m * local, or has a
+// clip w beyond unseenBeyond.
 int BoxOutsideClip(const double* m, const double* low, const double* high);
+// Under a plain perspective a point's clip w is its distance in front of the eye. Where fog turns all
+// beyond some distance into the clear colour and nothing brighter lies farther, a scene sets this to
+// that distance while it draws, so that pieces wholly beyond it are left out as unseen; infinite
+// otherwise.
+extern double unseenBeyond;
 
 // ---- Seeded assemblies ----
 

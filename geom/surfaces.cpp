@@ -111,14 +111,18 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
 
 // 1 when every corner of the box lies beyond one clip plane of clip = matrix * local. A small margin
 // keeps boxes that only graze a plane, whatever the rounding of GL's own transform.
+double unseenBeyond = HUGE_VAL;
+
 int BoxOutsideClip(const double* m, const double* low, const double* high) {
     int outside[6] = {1, 1, 1, 1, 1, 1};
+    int beyond = 1;
     for (int corner = 0; corner < 8; corner++) {
         double p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
                        corner & 4 ? high[2] : low[2]};
         double clip[4];
         for (int r = 0; r < 4; r++) clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
         double margin = 1e-4 * std::fabs(clip[3]) + 1e-6;
+        if (!(clip[3] > unseenBeyond)) beyond = 0;
         for (int axis = 0; axis < 3; axis++) {
             if (!(clip[axis] > clip[3] + margin)) outside[2 * axis] = 0;
             if (!(clip[axis] < -clip[3] - margin)) outside[2 * axis + 1] = 0;
@@ -127,7 +131,7 @@ int BoxOutsideClip(const double* m, const double* low, const double* high) {
     for (int plane = 0; plane < 6; plane++) {
         if (outside[plane]) return 1;
     }
-    return 0;
+    return beyond;
 }
 
 // Projection times modelview, the matrix that takes local vertices to clip space.

@@ -155,7 +155,9 @@ static int SegmentUnseen(int k, const double* clip, const float* modelview, floa
 // state they start from in the plain drawing (llvmpipe draws coincident faces a little differently
 // after other pieces), and the generator and the colour end as the corridor leaves them (every segment
 // leaves them alike: its walls reseed, and nothing after them draws from it). It lies beyond the fog's
-// end all through the scene, so it costs its vertices and little fill.
+// end all through the scene, so it costs its vertices and little fill. In the other segments, the
+// bricks and chains wholly beyond the fog's end are left out as those outside the view are, for the
+// reason SegmentUnseen gives.
 static void DrawCorridor(double time, float fogEnd) {
     double clip[16];
     float modelview[16];
@@ -165,7 +167,9 @@ static void DrawCorridor(double time, float fogEnd) {
     }
     for (int k = 0; k < 9; k++) {
         if (!plainDrawing && k > 0 && SegmentUnseen(k, clip, modelview, fogEnd)) continue;
+        if (k > 0) unseenBeyond = fogEnd + 1;
         DrawCorridorSegment(k, time);
+        unseenBeyond = HUGE_VAL;
     }
 }
 

@@ -77,6 +77,37 @@ TEST_F(GeomTest, HorizonGlowTurnsAndLeavesItsState) {
     brightness = 1;
 }
 
+// Boxes before a perspective eye: outside when beyond one plane of the view volume, or wholly farther
+// than unseenBeyond where a scene sets it.
+TEST_F(GeomTest, BoxesOutsideTheViewOrBeyondTheUnseenDistance) {
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -1, 1, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    double clip[16];
+    LocalToClip(clip);
+    struct Case {
+        const char* name;
+        double beyond;
+        double low[3], high[3];
+        int outside;
+    };
+    const Case cases[] = {
+        {"in view", HUGE_VAL, {-1, -1, -11}, {1, 1, -9}, 0},
+        {"right of the view", HUGE_VAL, {20, -1, -11}, {30, 1, -9}, 1},
+        {"behind the eye", HUGE_VAL, {-1, -1, 1}, {1, 1, 2}, 1},
+        {"beyond the far plane", HUGE_VAL, {-1, -1, -200}, {1, 1, -150}, 1},
+        {"far, no distance set", HUGE_VAL, {-1, -1, -60}, {1, 1, -55}, 0},
+        {"wholly beyond the distance", 50, {-1, -1, -60}, {1, 1, -55}, 1},
+        {"reaching nearer than the distance", 50, {-1, -1, -60}, {1, 1, -45}, 0},
+        {"nearer than the distance", 50, {-1, -1, -45}, {1, 1, -40}, 0},
+    };
+    for (const Case& c : cases) {
+        unseenBeyond = c.beyond;
+        EXPECT_EQ(BoxOutsideClip(clip, c.low, c.high), c.outside) << c.name;
+    }
+    unseenBeyond = HUGE_VAL;
+}
+
 TEST_F(GeomTest, WaveGridCellsHeightsAndColours) {
     SeeEverything();
     struct Case {
