@@ -99,6 +99,51 @@ TEST_F(GeomTest, ThornStalkRandCalls) {
     EXPECT_EQ(RecordedCount(GL_TRIANGLES), 6 * (expected - 18 - 4) / 6);
 }
 
+// A drawing recorded twice, the fast way ([0]) and plainly ([1]): the vertices sent, and the generator,
+// texture coordinate and colour it leaves. plainDrawing is 0 afterwards.
+struct BothWays {
+    std::vector<RecordedVertex> runs[2];
+    unsigned after[2];
+    float tex[2][4], colour[2][4];
+};
+
+BothWays RecordBothWays(const std::function<void()>& draw) {
+    BothWays b;
+    for (int plain = 0; plain < 2; plain++) {
+        SetPlainDrawing(plain);
+        StartGlRecord();
+        draw();
+        StopGlRecord();
+        b.runs[plain] = glRecord.vertices;
+        b.after[plain] = RandState();
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, b.tex[plain]);
+        glGetFloatv(GL_CURRENT_COLOR, b.colour[plain]);
+    }
+    SetPlainDrawing(0);
+    return b;
+}
+
+// Walks the plain drawing's primitives (quads, or triangles); each of the fast drawing's must be the
+// next one it keeps, the same to the byte, and none may be left over. leftOut sees each primitive the
+// fast drawing leaves out; returns how many it left out.
+size_t WalkLeftOut(const std::vector<RecordedVertex>& plain, const std::vector<RecordedVertex>& fast,
+                   const std::function<void(const RecordedVertex*, int)>& leftOut) {
+    size_t next = 0, left = 0;
+    for (size_t at = 0; at < plain.size();) {
+        size_t count = plain[at].mode == GL_TRIANGLES ? 3 : 4;
+        if (next + count <= fast.size() &&
+            std::memcmp(&plain[at], &fast[next], count * sizeof(RecordedVertex)) == 0) {
+            next += count;
+        } else {
+            leftOut(&plain[at], (int)count);
+            left++;
+        }
+        at += count;
+    }
+    EXPECT_EQ(next, fast.size());
+    return left;
+}
+
 // 1 when the vertices lie beyond one plane of the view volume.
 bool BeyondOnePlane(const RecordedVertex* v, int count) {
     float p[16];
@@ -142,44 +187,21 @@ TEST_F(GeomTest, TallPiecesLeaveOutOnlyWhatLiesOutsideTheView) {
     int index = 0;
     for (const auto& view : views) {
         for (const auto& shape : shapes) {
-            std::vector<RecordedVertex> runs[2];
-            unsigned after[2];
-            float tex[2][4];
-            for (int plain = 0; plain < 2; plain++) {
-                SetPlainDrawing(plain);
+            BothWays b = RecordBothWays([&] {
                 glLoadIdentity();
                 view();
                 glTexCoord2f(7, 7);
-                StartGlRecord();
                 shape.draw();
-                StopGlRecord();
-                runs[plain] = glRecord.vertices;
-                after[plain] = RandState();
-                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex[plain]);
-            }
-            SetPlainDrawing(0);
-            EXPECT_EQ(after[0], after[1]) << index;
-            EXPECT_EQ(0, std::memcmp(tex[0], tex[1], sizeof tex[0])) << index;
-            // Walk the plain drawing's primitives; each fast one must be the next kept one.
-            const std::vector<RecordedVertex>& plain = runs[1];
-            const std::vector<RecordedVertex>& fast = runs[0];
-            size_t next = 0, left = 0;
-            for (size_t at = 0; at < plain.size();) {
-                size_t count = plain[at].mode == GL_QUADS ? 4 : 3;
-                bool kept = next + count <= fast.size();
-                for (size_t i = 0; kept && i < count; i++) kept = SameSent(plain[at + i], fast[next + i]);
-                if (kept) {
-                    next += count;
-                } else {
-                    EXPECT_TRUE(BeyondOnePlane(&plain[at], (int)count)) << index << " at " << at;
-                    left++;
-                }
-                at += count;
-            }
-            EXPECT_EQ(next, fast.size()) << index;
+            });
+            SCOPED_TRACE(index);
+            EXPECT_EQ(b.after[0], b.after[1]);
+            EXPECT_EQ(0, std::memcmp(b.tex[0], b.tex[1], sizeof b.tex[0]));
+            size_t left = WalkLeftOut(b.runs[1], b.runs[0], [](const RecordedVertex* v, int count) {
+                EXPECT_TRUE(BeyondOnePlane(v, count));
+            });
             if (shape.tall) {
-                EXPECT_GT(left, plain.size() / 20) << index;
-                EXPECT_GT(fast.size(), 0u) << index;
+                EXPECT_GT(left, b.runs[1].size() / 20);
+                EXPECT_GT(b.runs[0].size(), 0u);
             }
             index++;
         }
@@ -300,42 +322,14 @@ TEST_F(GeomTest, WallsLeaveOutOnlyBoxesOutsideTheView) {
     };
     int index = 0;
     for (const auto& wall : walls) {
-        std::vector<RecordedVertex> runs[2];
-        unsigned after[2];
-        float colour[2][4];
-        for (int plain = 0; plain < 2; plain++) {
-            SetPlainDrawing(plain);
-            StartGlRecord();
-            wall();
-            StopGlRecord();
-            runs[plain] = glRecord.vertices;
-            after[plain] = RandState();
-            glGetFloatv(GL_CURRENT_COLOR, colour[plain]);
-        }
-        SetPlainDrawing(0);
-        EXPECT_EQ(after[0], after[1]) << index;
-        EXPECT_EQ(0, std::memcmp(colour[0], colour[1], sizeof colour[0])) << index;
-        // Walk the plain drawing's quads; each fast quad must be the next kept one.
-        const std::vector<RecordedVertex>& plain = runs[1];
-        const std::vector<RecordedVertex>& fast = runs[0];
-        size_t next = 0, left = 0;
-        for (size_t q = 0; q + 4 <= plain.size(); q += 4) {
-            int inView = 0;
-            for (int v = 0; v < 4; v++) {
-                float x = plain[q + v].eye[0];
-                if (x >= 0 && x <= 10) inView = 1;
-            }
-            bool same = next + 4 <= fast.size() &&
-                        std::memcmp(&plain[q], &fast[next], 4 * sizeof(RecordedVertex)) == 0;
-            if (same) {
-                next += 4;
-            } else {
-                EXPECT_FALSE(inView) << index << " quad " << q / 4;
-                left++;
-            }
-        }
-        EXPECT_EQ(next, fast.size()) << index;
-        EXPECT_GT(left, 0u) << index;
+        BothWays b = RecordBothWays(wall);
+        SCOPED_TRACE(index);
+        EXPECT_EQ(b.after[0], b.after[1]);
+        EXPECT_EQ(0, std::memcmp(b.colour[0], b.colour[1], sizeof b.colour[0]));
+        size_t left = WalkLeftOut(b.runs[1], b.runs[0], [](const RecordedVertex* v, int count) {
+            for (int i = 0; i < count; i++) EXPECT_FALSE(v[i].eye[0] >= 0 && v[i].eye[0] <= 10);
+        });
+        EXPECT_GT(left, 0u);
         index++;
     }
 }

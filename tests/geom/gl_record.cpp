@@ -1,7 +1,6 @@
 #include "tests/geom/gl_record.h"
 
 #include <GL/gl.h>
-#include <cstring>
 #include <dlfcn.h>
 
 #include "base/gl_state.h"
@@ -106,12 +105,6 @@ std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw) {
     std::vector<unsigned char> pixels((size_t)contextWidth * contextHeight * 4);
     glReadPixels(0, 0, contextWidth, contextHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
-}
-
-bool SameSent(const RecordedVertex& a, const RecordedVertex& b) {
-    return std::memcmp(a.local, b.local, sizeof a.local) == 0 &&
-           std::memcmp(a.tex, b.tex, sizeof a.tex) == 0 &&
-           std::memcmp(a.colour, b.colour, sizeof a.colour) == 0;
 }
 
 void SeeEverything() {

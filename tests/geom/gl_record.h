@@ -61,9 +61,6 @@ int RecordedCalls(RecordedCallKind kind);
 // Number of Rand() calls that lead from one generator state to another (-1 if none within 100000).
 int RandCallsBetween(unsigned before, unsigned after);
 
-// Same position, texture coordinate and colour as sent (the eye position depends on the camera).
-bool SameSent(const RecordedVertex& a, const RecordedVertex& b);
-
 // A projection that sees every test object, so that nothing is left out as outside the view.
 void SeeEverything();
 

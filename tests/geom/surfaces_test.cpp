@@ -154,6 +154,13 @@ TEST_F(GeomTest, WaveGridCellsHeightsAndColours) {
     EXPECT_FLOAT_EQ(glRecord.vertices[2].tex[1], 1);
 }
 
+// Same position, texture coordinate and colour as sent (the eye position depends on the camera).
+bool SameSent(const RecordedVertex& a, const RecordedVertex& b) {
+    return std::memcmp(a.local, b.local, sizeof a.local) == 0 &&
+           std::memcmp(a.tex, b.tex, sizeof a.tex) == 0 &&
+           std::memcmp(a.colour, b.colour, sizeof a.colour) == 0;
+}
+
 TEST_F(GeomTest, WaveGridLeavesOutOnlyCellsOutOfView) {
     // The whole grid, then the same grid seen from its middle: a subsequence in the same order, and the
     // colour and texture coordinate left behind are those of the whole grid's last cell.
