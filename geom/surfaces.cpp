@@ -109,10 +109,11 @@ void BuildHeightField(HeightFieldCache& cache, const int* map, unsigned slot, fl
 
 } // namespace
 
-// 1 when every corner of the box lies beyond one clip plane of clip = matrix * local. A small margin
-// keeps boxes that only graze a plane, whatever the rounding of GL's own transform.
 double unseenBeyond = HUGE_VAL;
 
+// 1 when every corner of the box lies beyond one clip plane of clip = matrix * local, or beyond
+// unseenBeyond. A small margin keeps boxes that only graze a plane, whatever the rounding of GL's own
+// transform.
 int BoxOutsideClip(const double* m, const double* low, const double* high) {
     int outside[6] = {1, 1, 1, 1, 1, 1};
     int beyond = 1;

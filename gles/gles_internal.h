@@ -92,10 +92,9 @@ struct ClientAttrib {
     ArrayState arrays;
 };
 
-// A bitmap kept in a display list: one byte per pixel, bottom row first.
-// A bitmap as glBitmap read it: rows of whole bytes from the bottom up, each row's first pixel in the
-// high bit of its first byte. Kept packed, it costs a copy to compile; a font compiles far more glyphs
-// than a text draws.
+// A bitmap kept in a display list as glBitmap read it: rows of whole bytes from the bottom up, each row's
+// first pixel in the high bit of its first byte. Kept packed, it costs a copy to compile; a font compiles far
+// more glyphs than a text draws.
 struct ListBitmap {
     int width, height;
     float xOrigin, yOrigin, xMove, yMove;

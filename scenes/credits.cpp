@@ -167,7 +167,7 @@ static void DrawCorridor(double time, float fogEnd) {
     }
     for (int k = 0; k < 9; k++) {
         if (!plainDrawing && k > 0 && SegmentUnseen(k, clip, modelview, fogEnd)) continue;
-        if (k > 0) unseenBeyond = fogEnd + 1;
+        if (!plainDrawing && k > 0) unseenBeyond = fogEnd + 1;
         DrawCorridorSegment(k, time);
         unseenBeyond = HUGE_VAL;
     }
