@@ -50,17 +50,13 @@ ConeRing RingAt(const ConeShape& c, float n, float k) {
 }
 
 // A ring's point at a slice edge, as the vertex takes it.
-struct RingPoint {
-    float at[3];
-};
-
-RingPoint RingPointAt(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
+CornerPoint RingPointAt(const ConeShape& c, const ConeRing& ring, double sinT, double cosT) {
     return {{(float)(c.x + sinT * ring.radius + cosT * ring.cross * ring.remaining / ring.n + ring.offsetX),
              (float)ring.y,
              (float)(c.z + cosT * ring.radius + sinT * ring.cross * ring.remaining / ring.n + ring.offsetZ)}};
 }
 
-void Vertex(const RingPoint& p) {
+void Vertex(const CornerPoint& p) {
     glVertex3f(p.at[0], p.at[1], p.at[2]);
 }
 
@@ -88,11 +84,11 @@ void DrawCone(const ConeShape& c, float slices, unsigned segments) {
         float b;
         int i = 0;
         // A quad's far edge is the next one's near edge.
-        RingPoint lowA = RingPointAt(c, low, 0, 1), highA = RingPointAt(c, high, 0, 1);
+        CornerPoint lowA = RingPointAt(c, low, 0, 1), highA = RingPointAt(c, high, 0, 1);
         do {
             b = a + step;
             SinCos e = SliceEdge(edges, i++, b);
-            RingPoint lowB = RingPointAt(c, low, e.sin, e.cos), highB = RingPointAt(c, high, e.sin, e.cos);
+            CornerPoint lowB = RingPointAt(c, low, e.sin, e.cos), highB = RingPointAt(c, high, e.sin, e.cos);
             // The texture is shifted back one slice and starts one segment below the base.
             double u0 = ((double)a - step) / 360;
             double u1 = (double)a / 360;

@@ -134,6 +134,11 @@ FaceView FindFaceView();
 // the view is not judged or the eye is not clearly outside the box.
 int SeenBoxFaces(const FaceView& view, float x, float y, float z, float sizeX, float sizeY, float sizeZ);
 
+// A quad's corner as its vertex takes it and as QuadFacesAway reads it.
+struct CornerPoint {
+    float at[3];
+};
+
 // The eye lies behind a triangle's plane (seen from the side its corners wind clockwise on the screen)
 // and farther from it than the margin.
 inline int TriangleFacesAway(const FaceView& view, const float* a, const float* b, const float* c) {

@@ -61,16 +61,12 @@ struct SphereShape {
     float texU, texV;
 };
 
-struct SpherePoint {
-    float at[3];
-};
-
-SpherePoint PointAt(const SphereShape& s, SinCos lambda, SinCos phi, float bump) {
+CornerPoint PointAt(const SphereShape& s, SinCos lambda, SinCos phi, float bump) {
     return {{(float)(lambda.sin * phi.cos * bump * s.radiusX), (float)(phi.sin * s.radiusY),
              (float)(lambda.cos * phi.cos * bump * s.radiusZ)}};
 }
 
-void SphereVertex(const SpherePoint& p, double texS, double texT) {
+void SphereVertex(const CornerPoint& p, double texS, double texT) {
     glTexCoord2f(texS, texT);
     glVertex3f(p.at[0], p.at[1], p.at[2]);
 }
@@ -124,7 +120,7 @@ void DrawLatLongSphere(float x, float y, float z, float rotX, float rotY, float 
             int gi2 = ClampIndex((double)lambda / lonStep + 1);
             double s1 = (double)lambda * shape.texU / 360;
             double s2 = (double)lambda2 * shape.texU / 360;
-            const SpherePoint corners[4] = {
+            const CornerPoint corners[4] = {
                 PointAt(shape, l1, p2, table.factor[gi][gj2]), PointAt(shape, l2, p2, table.factor[gi2][gj2]),
                 PointAt(shape, l2, p1, table.factor[gi2][gj]), PointAt(shape, l1, p1, table.factor[gi][gj])};
             if (QuadFacesAway(view, corners[0].at, corners[1].at, corners[2].at, corners[3].at)) {

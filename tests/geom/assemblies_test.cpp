@@ -485,12 +485,8 @@ TEST_F(GeomTest, BrickWallsLookAsWithGreysSetBetweenBoxes) {
 // with a row's tops, close up, inside a brick, and mirrored (where culling takes away the other faces,
 // so all are drawn). Without culling every face of a brick in view is drawn.
 TEST_F(GeomTest, BrickWallsLeaveOutOnlyTheFacesCullingTakesAway) {
-    struct View {
-        const char* name;
-        float turnY, x, y, z, mirror;
-        int fewer; // 1 when faces must be left out
-    };
-    const View views[] = {
+    const float aboutY[3] = {0, 1, 0};
+    const CullingView views[] = {
         {"from afar", -35, -4, -6, -24, 1, 1},
         {"level with the tops of a row", 10, 2, -(5 - 4.4f + 1.1f * 3 + 0.5f), -9, 1, 1},
         {"close up", 60, 3, -5.5f, -6.1f, 1, 1},
@@ -502,14 +498,9 @@ TEST_F(GeomTest, BrickWallsLeaveOutOnlyTheFacesCullingTakesAway) {
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    for (const View& v : views) {
-        std::vector<CullingDrawing> d = DrawForCulling(
-            [&] {
-                glScalef(1, v.mirror, 1);
-                glRotatef(v.turnY, 0, 1, 0);
-                glTranslatef(v.x, v.y, v.z);
-            },
-            [] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
+    for (const CullingView& v : views) {
+        std::vector<CullingDrawing> d =
+            DrawForCulling(v, aboutY, [] { DrawBrickWall(0, 5, -5, 0, 20, 0, 1, 9, 8, 1, 13); });
         EXPECT_TRUE(d[plainCulled].picture == d[fastCulled].picture) << v.name;
         if (v.fewer)
             EXPECT_LT(d[fastCulled].quadVertices, d[fastUnculled].quadVertices * 3 / 4) << v.name;

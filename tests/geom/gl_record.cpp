@@ -114,7 +114,7 @@ void SeeEverything() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-std::vector<CullingDrawing> DrawForCulling(const std::function<void()>& placeEye,
+std::vector<CullingDrawing> DrawForCulling(const CullingView& view, const float* axis,
                                            const std::function<void()>& draw) {
     std::vector<CullingDrawing> ways(3);
     for (int way : {plainCulled, fastCulled, fastUnculled}) {
@@ -125,7 +125,9 @@ std::vector<CullingDrawing> DrawForCulling(const std::function<void()>& placeEye
         else
             glEnable(GL_CULL_FACE);
         glLoadIdentity();
-        placeEye();
+        glScalef(1, view.mirror, 1);
+        glRotatef(view.turn, axis[0], axis[1], axis[2]);
+        glTranslatef(view.x, view.y, view.z);
         StartGlRecord();
         d.picture = DrawnPicture(draw);
         StopGlRecord();

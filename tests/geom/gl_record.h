@@ -67,7 +67,16 @@ void SeeEverything();
 // The context's pixels (RGBA, bottom row first) after draw() over a cleared frame.
 std::vector<unsigned char> DrawnPicture(const std::function<void()>& draw);
 
-// One drawing three ways, each after placeEye sets the modelview: plainly and not while culling, and not
+// Where the eye stands for DrawForCulling: the modelview mirrored in y when mirror is -1, turned by turn
+// degrees about the test's axis, then moved by (x, y, z). fewer is 1 when culling must leave out some of
+// what is drawn.
+struct CullingView {
+    const char* name;
+    float turn, x, y, z, mirror;
+    int fewer;
+};
+
+// One drawing three ways, each seen from view, turned about axis: plainly and not while culling, and not
 // plainly without culling; what faces are left out for culling is judged by these. Each way gives the
 // picture, the quads' vertices sent and the texture coordinate and colour it leaves. plainDrawing is 0
 // afterwards and culling off.
@@ -77,7 +86,7 @@ struct CullingDrawing {
     float texCoord[4], colour[4];
 };
 enum CullingWay { plainCulled, fastCulled, fastUnculled };
-std::vector<CullingDrawing> DrawForCulling(const std::function<void()>& placeEye,
+std::vector<CullingDrawing> DrawForCulling(const CullingView& view, const float* axis,
                                            const std::function<void()>& draw);
 
 // Fixture: one hidden GL context for the whole test executable, identity matrices before each test.

@@ -262,12 +262,8 @@ TEST_F(GeomTest, ShapesLeaveMatricesAndBeginsBalanced) {
 // culling takes away the other side, so all are drawn). The wavy cone turns inside out, so that its
 // quads fold; the bumpy sphere's are not flat either. Without culling every quad is drawn.
 TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
-    struct View {
-        const char* name;
-        float turnX, x, y, z, mirror;
-        int fewer; // 1 when quads must be left out
-    };
-    const View views[] = {
+    const float aboutX[3] = {1, 0, 0};
+    const CullingView views[] = {
         {"from beside", 10, 0.5f, -2, -9, 1, 1},
         {"from above", 70, 0, -12, 0, 1, 1},
         {"close up", 0, 0.2f, -1.5f, -2.2f, 1, 1},
@@ -284,20 +280,14 @@ TEST_F(GeomTest, CurvedSurfacesLeaveOutOnlyTheQuadsCullingTakesAway) {
     gluPerspective(60, 4.0 / 3, 0.01, 1000);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
-    for (const View& v : views) {
+    for (const CullingView& v : views) {
         for (size_t s = 0; s < std::size(shapes); s++) {
-            std::vector<CullingDrawing> d = DrawForCulling(
-                [&] {
-                    glScalef(1, v.mirror, 1);
-                    glRotatef(v.turnX, 1, 0, 0);
-                    glTranslatef(v.x, v.y, v.z);
-                    glTexCoord2f(-5, -5);
-                },
-                [&] {
-                    Srand(5); // the bumps are random
-                    glColor3f(0.2f, 0.8f, 0.5f);
-                    shapes[s]();
-                });
+            std::vector<CullingDrawing> d = DrawForCulling(v, aboutX, [&] {
+                glTexCoord2f(-5, -5);
+                Srand(5); // the bumps are random
+                glColor3f(0.2f, 0.8f, 0.5f);
+                shapes[s]();
+            });
             SCOPED_TRACE(::testing::Message() << v.name << ", shape " << s);
             const CullingDrawing &plain = d[plainCulled], &fast = d[fastCulled];
             long lit = 0;
